@@ -114,7 +114,7 @@ void frmCalculatePValue::calculateNormal() {
     }
     try {
         const double p = modPValue::GetNormalPValue(*z);
-        txtInputZScore_PValue->setText(QString::fromStdString(formatMaskDisplay(p, kResultMask)));
+        txtInputZScore_PValue->setText(QString::fromStdString(formatMask(p, kResultMask)));
     } catch (const AppError& e) {
         // The box must not go on showing the p-value of an earlier z-value.
         txtInputZScore_PValue->clear();
@@ -154,7 +154,7 @@ void frmCalculatePValue::calculateChiSquare() {
     }
     try {
         const double p = modPValue::GetChiSquarePValue(*chi, static_cast<double>(df));
-        txtChiSquarePValue->setText(QString::fromStdString(formatMaskDisplay(p, kResultMask)));
+        txtChiSquarePValue->setText(QString::fromStdString(formatMask(p, kResultMask)));
     } catch (const AppError& e) {
         rejectChiSquare("The p-value of this chi-square statistic cannot be computed: " + e.description());
     }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/Format.h"
 #include "stats/AppState.h"
 
 extern char** environ;
@@ -48,9 +50,15 @@ double medianSeconds(int repeats, const std::function<void()>& fn, bool warmUp) 
     return times[times.size() / 2];
 }
 
+std::string fixed(double value, int places) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, places);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : formatGeneral(value);
+}
+
 void printFigure(const std::string& name, const std::string& params, double seconds, const std::string& more) {
-    std::printf("%s %s seconds=%.4f%s%s\n", name.c_str(), params.c_str(), seconds, more.empty() ? "" : " ",
-                more.c_str());
+    std::printf("%s %s seconds=%s%s%s\n", name.c_str(), params.c_str(), fixed(seconds, 4).c_str(),
+                more.empty() ? "" : " ", more.c_str());
     std::fflush(stdout);
 }
 
@@ -151,7 +159,7 @@ void removeOwnFolder() {
     if (folder.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-    if (ec) std::fprintf(stderr, "cannot remove %s: %s\n", folder.c_str(), ec.message().c_str());
+    if (ec) std::fprintf(stderr, "cannot remove %s: %s\n", folder.c_str(), systemErrorText(ec.value()).c_str());
     folder.clear();
 }
 
@@ -211,7 +219,7 @@ std::filesystem::path scratchFolder(const std::string& name) {
         const std::string pattern = (std::filesystem::temp_directory_path() / "korvane-bench-XXXXXX").string();
         std::string made = pattern;
         if (::mkdtemp(made.data()) == nullptr)
-            throw std::runtime_error("cannot make a folder like " + pattern + ": " + std::strerror(errno));
+            throw std::runtime_error("cannot make a folder like " + pattern + ": " + systemErrorText(errno));
         own = made;
         // Also where a figure's child process ends with std::exit.
         std::atexit(removeOwnFolder);

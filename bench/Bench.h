@@ -14,6 +14,11 @@ struct BenchRegistration {
 // when warmUp is set).
 double medianSeconds(int repeats, const std::function<void()>& fn, bool warmUp = true);
 
+// `value` with `places` decimals and a point, on any desktop: the benchmark
+// runs a QApplication, which sets the C library's locale from the
+// environment, and its figures are read back by its own parent process.
+std::string fixed(double value, int places);
+
 // Prints "NAME <params> seconds=<value>", then `more` (further
 // "key=value" pairs, each after a blank), and flushes.
 void printFigure(const std::string& name, const std::string& params, double seconds, const std::string& more = {});

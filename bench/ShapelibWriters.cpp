@@ -6,6 +6,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/Error.h"
+#include "tests/support/DbfNumber.h"
+
 namespace {
 
 // What the library said of the step that failed, with the system's cause
@@ -17,7 +20,7 @@ void keepComplaint(const char* message) {
     const int err = errno;
     libraryComplaint = message != nullptr ? message : "";
     // The system's cause, unless the library gave it already.
-    const std::string why = err != 0 ? std::strerror(err) : "";
+    const std::string why = err != 0 ? systemErrorText(err) : "";
     if (!why.empty() && libraryComplaint.find(why) == std::string::npos) libraryComplaint += " (" + why + ")";
 }
 
@@ -42,7 +45,7 @@ void beginStep() {
 // Why the step just made failed.
 std::string cause() {
     if (!libraryComplaint.empty()) return libraryComplaint;
-    if (errno != 0) return std::strerror(errno);
+    if (errno != 0) return systemErrorText(errno);
     return "the library refused it";
 }
 
@@ -117,7 +120,10 @@ void TableWriter::write(int record, int field, int value) {
 
 void TableWriter::write(int record, int field, double value) {
     beginStep();
-    if (!DBFWriteDoubleAttribute(handle_, record, field, value)) fail(recordText(record), path_);
+    // The benchmark runs a QApplication, which sets the C library's locale
+    // from the environment: shapelib's own writer would put its decimal
+    // sign into the table.
+    if (!writeDbfNumber(handle_, record, field, value)) fail(recordText(record), path_);
 }
 
 void TableWriter::write(int record, int field, const std::string& value) {

@@ -108,8 +108,8 @@ struct PointCusumWindow : Program {
     PointCusumWindow(int points, int t) : Program("point-cusum-window"), n(points), periods(t) {
         std::vector<std::string> coords;
         for (int i = 1; i <= n; ++i)
-            coords.push_back("P" + std::to_string(i) + "," + std::to_string(std::fmod(i * 0.6180339887, 1.0) * 1000.0) +
-                             "," + std::to_string(std::fmod(i * 0.7548776662, 1.0) * 1000.0));
+            coords.push_back("P" + std::to_string(i) + "," + fixed(std::fmod(i * 0.6180339887, 1.0) * 1000.0, 6) + "," +
+                             fixed(std::fmod(i * 0.7548776662, 1.0) * 1000.0, 6));
         writeTextFileLines(folder + "/points.txt", coords);
         window = ctx.show<frmUnivariateCusumTextfile>();
         dialogs->queueFile(folder + "/points.txt");
@@ -131,9 +131,7 @@ void measureRun(const std::string& name, const std::function<double(int, int)>& 
         int n = 0, t = 0;
         if (std::sscanf(child, "%d %d", &n, &t) != 2) std::exit(2);
         const double seconds = runOnce(n, t);
-        char more[96];
-        std::snprintf(more, sizeof more, "mb=%.1f period-seconds=%.5f", ownPeakMb(), seconds / t);
-        printFigure(name, sizes(n, t), seconds, more);
+        printFigure(name, sizes(n, t), seconds, "mb=" + fixed(ownPeakMb(), 1) + " period-seconds=" + fixed(seconds / t, 5));
         return;
     }
     for (const auto& [n, t] : runs)

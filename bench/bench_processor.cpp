@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/Bench.h"
@@ -24,6 +25,7 @@
 #include "map/PointMap.h"
 #include "map/PointTransform.h"
 #include "platform/CpuState.h"
+#include "platform/Format.h"
 #include "retrospective/ClusterRun.h"
 #include "retrospective/frmClusterDetectionTextfile.h"
 #include "stats/KernelProducts.h"
@@ -103,11 +105,11 @@ const BenchRegistration tails("score-run-tails", [] {
         unflushedTimes.push_back(u);
     }
     const double t = median(tailTimes), w = median(wideTimes), u = median(unflushedTimes);
-    char more[240];
-    std::snprintf(more, sizeof more,
-                  "tails-seconds=%.4f wide-seconds=%.4f unflushed-ratio=%.2f tails-share=%.2f wide-share=%.2f", t, w,
-                  u / w, shareBelow(tailArea.retro.scoreWeights, 1e-154), shareBelow(wideArea.retro.scoreWeights, 1e-154));
-    std::printf("score-run-tails N=%d ratio=%.2f %s\n", kN, t / w, more);
+    const std::string more = "tails-seconds=" + fixed(t, 4) + " wide-seconds=" + fixed(w, 4) +
+                             " unflushed-ratio=" + fixed(u / w, 2) +
+                             " tails-share=" + fixed(shareBelow(tailArea.retro.scoreWeights, 1e-154), 2) +
+                             " wide-share=" + fixed(shareBelow(wideArea.retro.scoreWeights, 1e-154), 2);
+    std::printf("score-run-tails N=%d ratio=%s %s\n", kN, fixed(t / w, 2).c_str(), more.c_str());
     std::fflush(stdout);
 });
 
@@ -185,7 +187,10 @@ double secondsIn(const std::optional<std::string>& output, const Figure& f) {
     const std::string head = std::string(f.name) + " " + f.params + " seconds=";
     const std::size_t at = output->find(head);
     if (at == std::string::npos) return 0.0;
-    return std::strtod(output->c_str() + at + head.size(), nullptr);
+    std::string_view number(*output);
+    number.remove_prefix(at + head.size());
+    number = number.substr(0, number.find_first_of(" \n"));
+    return parseNumber(number).value_or(0.0);
 }
 
 const BenchRegistration afterPaint("after-paint", [] {
@@ -221,8 +226,8 @@ const BenchRegistration afterPaint("after-paint", [] {
             continue;
         }
         const double c = median(clean), p = median(painted);
-        std::printf("after-paint %s %s ratio=%.2f clean-seconds=%.4f painted-seconds=%.4f\n", f.name, f.params, p / c, c,
-                    p);
+        std::printf("after-paint %s %s ratio=%s clean-seconds=%s painted-seconds=%s\n", f.name, f.params,
+                    fixed(p / c, 2).c_str(), fixed(c, 4).c_str(), fixed(p, 4).c_str());
         std::fflush(stdout);
     }
     if (!missing.empty()) throw std::runtime_error("no figure for " + missing);

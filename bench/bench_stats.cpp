@@ -154,7 +154,7 @@ const BenchRegistration literalFigure("score-run-literal", [] {
         },
         false);
     printFigure("score-run-literal", "N=1000", seconds);
-    std::printf("score-run-literal-ratio N=1000 ratio=%.1f\n", seconds / scoreRunSeconds(1000));
+    std::printf("score-run-literal-ratio N=1000 ratio=%s\n", fixed(seconds / scoreRunSeconds(1000), 1).c_str());
     std::fflush(stdout);
 });
 
@@ -178,7 +178,7 @@ const BenchRegistration peakFigure("score-run-peak-mb", [] {
         const std::int32_t n = std::atoi(child);
         AppState s = studyArea(n);
         scoreRun(s);
-        std::printf("score-run-peak-mb N=%d mb=%.1f\n", n, ownPeakMb());
+        std::printf("score-run-peak-mb N=%d mb=%s\n", n, fixed(ownPeakMb(), 1).c_str());
         std::fflush(stdout);
         return;
     }

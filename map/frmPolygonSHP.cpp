@@ -15,7 +15,7 @@
 #include <QSlider>
 #include <QToolBar>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <new>
 #include <utility>
 
@@ -155,17 +155,16 @@ QIcon drawIcon(const std::string& key) {
 }
 
 // The default text form of a single-precision number: up to seven
-// significant digits, an exponent for very small or large values, the
-// display decimal sign.
+// significant digits, an exponent for very small or large values ("1E-05"),
+// a point as the decimal sign whatever the locale.
 std::string singleText(double value) {
     const float f = static_cast<float>(value);
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(f));
-    std::string s = buf;
-    if (s == "-0") s = "0";
-    const char sign = displayDecimalSign();
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(f), std::chars_format::general, 7);
+    std::string s(buf, r.ptr);
     for (char& c : s)
-        if (c == '.') c = sign;
+        if (c == 'e') c = 'E';
+    if (s == "-0") s = "0";
     return s;
 }
 
@@ -730,7 +729,7 @@ void frmPolygonSHP::sliderStatsRange_Scroll() {
     const double sigma = v >= 0 && static_cast<std::size_t>(v) < state_.retro.rangeSigmas.size()
                              ? state_.retro.rangeSigmas[static_cast<std::size_t>(v)]
                              : 0.0;
-    sliderStatsRange->setToolTip(QString::fromStdString("Bandwidth=" + formatMaskDisplay(sigma, "0.000")));
+    sliderStatsRange->setToolTip(QString::fromStdString("Bandwidth=" + formatMask(sigma, "0.000")));
 }
 
 void frmPolygonSHP::sliderStatsRange_Change() {

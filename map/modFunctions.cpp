@@ -70,7 +70,7 @@ void SetCusumLegendLabels(const std::array<QLabel*, 5>& lblLeg) {
 }
 
 std::string ValueDisplayText(const DbfValue& value) {
-    if (value.IsNumber()) return formatGeneralDisplay(value.number);
+    if (value.IsNumber()) return formatGeneral(value.number);
     return value.ToText();
 }
 

@@ -64,15 +64,15 @@ std::string LegendLabel(LegendStatistic statistic, int k, const DoubleArray& leg
     }
     const auto b = [&](int i) { return at(legendBreaks, static_cast<std::size_t>(i)); };
     if (k == 0)
-        return formatMaskDisplay(legendMin, kNumberMask) + kMiddleNegative + formatMaskDisplay(b(1), kNumberMask);
+        return formatMask(legendMin, kNumberMask) + kMiddleNegative + formatMask(b(1), kNumberMask);
     if (k == 5)
-        return formatMaskDisplay(b(5), kWideNumberMask) + kMiddle + formatMaskDisplay(legendMax, kNumberMask);
+        return formatMask(b(5), kWideNumberMask) + kMiddle + formatMask(legendMax, kNumberMask);
     const double lo = b(k), hi = b(k + 1);
     if (lo < 0 && hi < 0)
-        return formatMaskDisplay(lo, kNumberMask) + kMiddleNegative + formatMaskDisplay(hi, kNumberMask);
+        return formatMask(lo, kNumberMask) + kMiddleNegative + formatMask(hi, kNumberMask);
     if (lo < 0)
-        return formatMaskDisplay(lo, kNumberMask) + kMiddle + formatMaskDisplay(hi, kNumberMask);
-    return formatMaskDisplay(lo, kWideNumberMask) + kMiddle + formatMaskDisplay(hi, kNumberMask);
+        return formatMask(lo, kNumberMask) + kMiddle + formatMask(hi, kNumberMask);
+    return formatMask(lo, kWideNumberMask) + kMiddle + formatMask(hi, kNumberMask);
 }
 
 LegendClasses ComputeLegendClasses(DoubleArray& values, std::int32_t regionCount, std::int16_t n,

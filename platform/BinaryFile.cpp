@@ -111,13 +111,13 @@ void BinaryFile::Open(const std::string& path, Mode mode) {
         if (err == EACCES)
             raiseAccess(mode == Mode::Read ? "cannot be read: permission denied" : "cannot be written: permission denied");
         if (err == EISDIR) raiseAccess("is a folder, not a file");
-        raiseAccess(std::strerror(err));
+        raiseAccess(systemErrorText(err));
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
-        raiseAccess(std::strerror(err));
+        raiseAccess(systemErrorText(err));
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -127,7 +127,7 @@ void BinaryFile::Open(const std::string& path, Mode mode) {
     if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
         const int err = errno;
         ::close(fd);
-        raiseAccess(std::strerror(err));
+        raiseAccess(systemErrorText(err));
     }
     fd_ = fd;
     position_ = 1;
@@ -147,7 +147,7 @@ std::int64_t BinaryFile::Length() const {
     requireOpen(false);
     if (length_ < 0) {
         struct stat st {};
-        if (::fstat(fd_, &st) != 0) raiseAccess(std::strerror(errno));
+        if (::fstat(fd_, &st) != 0) raiseAccess(systemErrorText(errno));
         length_ = st.st_size;
     }
     return length_;
@@ -172,7 +172,7 @@ void BinaryFile::fillBuffer(std::int64_t offset) {
             if (errno == EINTR) continue;
             const int err = errno;
             dropBuffer();
-            raiseAccess(std::strerror(err));
+            raiseAccess(systemErrorText(err));
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
@@ -195,7 +195,7 @@ void BinaryFile::ReadBytes(std::int64_t position, void* buffer, std::size_t coun
             const ssize_t n = ::pread(fd_, out, left, static_cast<off_t>(at));
             if (n < 0) {
                 if (errno == EINTR) continue;
-                raiseAccess(std::strerror(errno));
+                raiseAccess(systemErrorText(errno));
             }
             if (n == 0) raisePastEnd();
             out += n;
@@ -260,7 +260,7 @@ void BinaryFile::WriteBytes(std::int64_t position, const void* buffer, std::size
             if (errno == EINTR) continue;
             const int err = errno;
             length_ = -1;
-            raiseAccess(std::strerror(err));
+            raiseAccess(systemErrorText(err));
         }
         if (n == 0) {
             // No progress and no error: the device takes nothing more.
@@ -300,7 +300,7 @@ void BinaryFile::Truncate(std::int64_t length) {
     dropBuffer();
     if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
         length_ = -1;
-        raiseAccess(std::strerror(errno));
+        raiseAccess(systemErrorText(errno));
     }
     length_ = length;
 }
@@ -311,5 +311,5 @@ bool BinaryFile::Exists(const std::string& path) {
 }
 
 void BinaryFile::Delete(const std::string& path) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) raisePathFileAccess(path, std::strerror(errno));
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) raisePathFileAccess(path, systemErrorText(errno));
 }

@@ -3,7 +3,6 @@
 #include <shapefil.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/Ascii.h"
 #include "platform/BinaryFile.h"
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
@@ -34,13 +34,7 @@ std::string g_target;
 std::string g_messages;
 SAHooks g_defaults;
 
-bool hasExtension(const char* name, const char* ext) {
-    const std::size_t n = std::strlen(name), e = std::strlen(ext);
-    if (n < e) return false;
-    for (std::size_t i = 0; i < e; ++i)
-        if (std::tolower(static_cast<unsigned char>(name[n - e + i])) != ext[i]) return false;
-    return true;
-}
+bool hasExtension(const char* name, const char* ext) { return ascii::endsWithIgnoringCase(name, ext); }
 
 SAFile hookOpen(const char* filename, const char* access) {
     if (hasExtension(filename, ".dbf")) return g_defaults.FOpen(g_target.c_str(), access);
@@ -54,11 +48,6 @@ void hookError(const char* message) {
 
 [[noreturn]] void raiseOpen(const std::string& path, const std::string& why) {
     throw AppError(kDbfOpenError, "The attribute table " + path + " cannot be opened: " + why, kSource);
-}
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
 }
 
 // The file beside `path` named `base` + `ext`, found case-insensitively and
@@ -122,7 +111,7 @@ DbfValue readValue(std::string_view raw, char nativeType, CodePage page) {
         case 'L': {
             const std::string_view t = trimmed(raw);
             if (t.empty()) return v;
-            const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t.front())));
+            const char c = ascii::toUpper(t.front());
             if (c == 'T' || c == 'Y') { v.kind = DbfValue::Kind::Boolean; v.number = -1.0; }
             else if (c == 'F' || c == 'N') { v.kind = DbfValue::Kind::Boolean; v.number = 0.0; }
             return v;
@@ -274,9 +263,9 @@ const DbfField& DbfTable::Field(int index) const {
 }
 
 int DbfTable::FieldIndex(std::string_view name) const {
-    const std::string wanted = lower(std::string(name));
+    const std::string wanted = ascii::toLower(name);
     for (int i = 0; i < FieldCount(); ++i)
-        if (lower(fields_[static_cast<std::size_t>(i)].Name) == wanted) return i;
+        if (ascii::toLower(fields_[static_cast<std::size_t>(i)].Name) == wanted) return i;
     return -1;
 }
 

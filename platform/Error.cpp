@@ -1,5 +1,8 @@
 #include "platform/Error.h"
 
+#include <locale.h>
+#include <string.h>
+
 #include <cmath>
 
 void raiseOverflow(const std::string& source) {
@@ -56,4 +59,11 @@ double checkedLog(double value, const char* source) {
 
 double checkedExp(double value, const char* source) {
     return checkedFinite(std::exp(checkedFinite(value, source)), source);
+}
+
+std::string systemErrorText(int err) {
+    // Made once and never freed: the "C" locale object every call reads.
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (c == static_cast<locale_t>(nullptr)) return "system error " + std::to_string(err);
+    return ::strerror_l(err, c);
 }

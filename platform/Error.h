@@ -56,6 +56,11 @@ private:
 // 53 "File not found: <path>", 75 "Path/File access error: <path> (<why>)".
 [[noreturn]] void raiseFileNotFound(const std::string& path);
 [[noreturn]] void raisePathFileAccess(const std::string& path, const std::string& why = {});
+// The system's words for the error number `err` ("No such file or
+// directory"), in English as every message of the program is, whatever
+// the locale's language: strerror would put a Turkish cause into an
+// English sentence on a Turkish desktop.
+std::string systemErrorText(int err);
 
 // Guarded arithmetic: each checks its hazard and raises the numbered error
 // instead of producing an infinity or NaN.

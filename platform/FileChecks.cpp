@@ -6,19 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Ascii.h"
 #include "platform/Error.h"
 
 namespace {
 
-bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
+bool sameNameIgnoringCase(const std::string& a, const std::string& b) { return ascii::equalIgnoringCase(a, b); }
 
 constexpr const char* kDenied = "cannot be read: permission denied";
 
@@ -103,7 +99,7 @@ RegularFileReader::RegularFileReader(const std::string& path) noexcept {
         if (fd < 0) {
             const int err = errno;
             kind_ = err == ENOENT ? FileKind::Missing : err == EACCES ? FileKind::Inaccessible : FileKind::Regular;
-            problem_ = kind_ == FileKind::Regular ? std::string("cannot be read: ") + std::strerror(err)
+            problem_ = kind_ == FileKind::Regular ? std::string("cannot be read: ") + systemErrorText(err)
                                                   : problemOfKind(kind_);
             return;
         }
@@ -113,7 +109,7 @@ RegularFileReader::RegularFileReader(const std::string& path) noexcept {
             const int err = errno;
             ::close(fd);
             kind_ = FileKind::Regular;
-            problem_ = std::string("cannot be read: ") + std::strerror(err);
+            problem_ = std::string("cannot be read: ") + systemErrorText(err);
             return;
         }
         if (!S_ISREG(st.st_mode)) {

@@ -2,18 +2,39 @@
 
 #include "platform/Utf8Text.h"
 
-#include <cctype>
-#include <cerrno>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <system_error>
+
+#include "platform/Ascii.h"
 
 namespace {
 
-char g_displayDecimalSign = '.';
-
 std::string nonFiniteText(double value) { return std::isnan(value) ? "NaN" : (value > 0 ? "Inf" : "-Inf"); }
+
+// The decimal form of `value` with 15 significant digits, "d.dddddddddddddd",
+// and its power of ten. std::to_chars, unlike printf, ignores the global
+// locale, which the toolkit sets from the environment: a desktop whose
+// decimal sign is a comma must not put one into a file or a list.
+struct Scientific {
+    char mantissa[16];  // the digit, the point and 14 digits, no sign
+    int exp10 = 0;
+};
+
+Scientific scientific(double magnitude) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
+    Scientific s;
+    std::copy(buf, buf + 16, s.mantissa);
+    // "e+XX" or "e-XXX" follows the mantissa.
+    const char* e = buf + 17;
+    int exp10 = 0;
+    for (const char* c = e + 1; c < r.ptr; ++c) exp10 = exp10 * 10 + (*c - '0');
+    s.exp10 = *e == '-' ? -exp10 : exp10;
+    return s;
+}
 
 // Drops the trailing zeros of a decimal fraction, and its point when
 // nothing is left behind it.
@@ -54,12 +75,11 @@ MaskShape parseMask(std::string_view mask) {
 // written as 1.005 rounds as the user reads it (1.01), not as its binary
 // neighbour 1.00499... would. Returns integer digits and fraction digits.
 void roundDecimal(double value, int decimals, std::string& intDigits, std::string& fracDigits) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));  // d.dddddddddddddde±XX
+    const Scientific sci = scientific(std::fabs(value));
     std::string mant;
-    mant += buf[0];
-    mant.append(buf + 2, 14);
-    const int exp10 = std::atoi(buf + 17);
+    mant += sci.mantissa[0];
+    mant.append(sci.mantissa + 2, 14);
+    const int exp10 = sci.exp10;
     // digits "mant" represent 0.mant * 10^(exp10 + 1)
     int pointPos = exp10 + 1;  // number of digits before the decimal point
     std::string digits = mant;
@@ -86,7 +106,7 @@ void roundDecimal(double value, int decimals, std::string& intDigits, std::strin
 
 }  // namespace
 
-std::string formatMask(double value, std::string_view mask, char decimalSign) {
+std::string formatMask(double value, std::string_view mask) {
     if (!std::isfinite(value)) return nonFiniteText(value);
     const MaskShape s = parseMask(mask);
     const int decimals = s.fixedDecimals + s.optionalDecimals;
@@ -98,7 +118,7 @@ std::string formatMask(double value, std::string_view mask, char decimalSign) {
         fracDigits.pop_back();
     std::string text = s.prefix + intDigits;
     if (s.hasPoint && (!fracDigits.empty() || s.fixedDecimals > 0 || s.optionalDecimals == 0)) {
-        text += decimalSign;
+        text += '.';
         text += fracDigits;
     }
     text += s.suffix;
@@ -106,35 +126,33 @@ std::string formatMask(double value, std::string_view mask, char decimalSign) {
     return text;
 }
 
-std::string formatMaskDisplay(double value, std::string_view mask) {
-    return formatMask(value, mask, g_displayDecimalSign);
-}
-
-std::string formatGeneral(double value, char decimalSign) {
+std::string formatGeneral(double value) {
     if (!std::isfinite(value)) return nonFiniteText(value);
     if (value == 0.0) return "0";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    const std::string s(buf);
-    const auto e = s.find('e');
-    const int exp10 = std::atoi(s.c_str() + e + 1);
-    std::string out;
+    const Scientific sci = scientific(std::fabs(value));
+    const int exp10 = sci.exp10;
+    std::string out = std::signbit(value) ? "-" : "";
     if (exp10 < -4 || exp10 >= 15) {
-        std::string mant = s.substr(0, e);
+        std::string mant(sci.mantissa, sizeof sci.mantissa);
         trimFraction(mant);
-        char ebuf[16];
-        std::snprintf(ebuf, sizeof ebuf, "E%c%02d", exp10 < 0 ? '-' : '+', std::abs(exp10));
-        out = mant + ebuf;
+        out += mant;
+        out += 'E';
+        out += exp10 < 0 ? '-' : '+';
+        const int e = std::abs(exp10);
+        if (e < 10) out += '0';
+        out += std::to_string(e);
     } else {
-        std::snprintf(buf, sizeof buf, "%.*f", std::max(0, 14 - exp10), value);
-        out = buf;
-        if (out.find('.') != std::string::npos) trimFraction(out);
+        // Fixed with 15 significant digits: at most 14 + 4 decimals and 15
+        // integer digits.
+        char buf[40];
+        const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed,
+                                     std::max(0, 14 - exp10));
+        std::string fixed(buf, r.ptr);
+        if (fixed.find('.') != std::string::npos) trimFraction(fixed);
+        out += fixed;
     }
-    for (char& c : out) if (c == '.') c = decimalSign;
     return out;
 }
-
-std::string formatGeneralDisplay(double value) { return formatGeneral(value, g_displayDecimalSign); }
 
 std::string alignRight(std::string_view text, std::size_t width) {
     // Counted in characters, not bytes, so that names in any script line up.
@@ -156,37 +174,61 @@ ColumnLine& ColumnLine::text(std::string_view text) {
     return *this;
 }
 
-char displayDecimalSign() { return g_displayDecimalSign; }
-void setDisplayDecimalSign(char sign) { g_displayDecimalSign = sign; }
-
 std::optional<double> parseNumber(std::string_view text) {
     std::size_t b = 0, e = text.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
+    while (b < e && ascii::isSpace(text[b])) ++b;
+    while (e > b && ascii::isSpace(text[e - 1])) --e;
     if (b == e) return std::nullopt;
-    std::string s;
+    // The shape is checked here, since std::from_chars would also take
+    // "inf", "nan" and hexadecimal digits, and no sign but the minus.
     std::size_t i = b;
-    if (text[i] == '+' || text[i] == '-') s += text[i++];
+    const bool negative = text[i] == '-';
+    if (text[i] == '+' || text[i] == '-') ++i;
+    const std::size_t number = i;
     bool digits = false, point = false;
+    // One more than the power of ten of the first digit other than 0, before
+    // the exponent ("123" 3, "0.00123" -2): it tells a value too large for
+    // a double from one too small.
+    long long order = 0;
+    bool significant = false;
     for (; i < e; ++i) {
         const char c = text[i];
-        if (std::isdigit(static_cast<unsigned char>(c))) { s += c; digits = true; }
-        else if ((c == '.' || c == g_displayDecimalSign) && !point) { s += '.'; point = true; }
-        else break;
+        if (ascii::isDigit(c)) {
+            digits = true;
+            if (!significant && c != '0') significant = true;
+            if (point && !significant) --order;
+            if (!point && significant) ++order;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
     }
     if (!digits) return std::nullopt;
+    long long exponent = 0;
     if (i < e && (text[i] == 'e' || text[i] == 'E')) {
-        s += 'e';
         ++i;
-        if (i < e && (text[i] == '+' || text[i] == '-')) s += text[i++];
+        bool minus = false;
+        if (i < e && (text[i] == '+' || text[i] == '-')) minus = text[i++] == '-';
         bool expDigits = false;
-        for (; i < e && std::isdigit(static_cast<unsigned char>(text[i])); ++i) { s += text[i]; expDigits = true; }
+        for (; i < e && ascii::isDigit(text[i]); ++i) {
+            if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+            expDigits = true;
+        }
         if (!expDigits) return std::nullopt;
+        if (minus) exponent = -exponent;
     }
     if (i != e) return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (!std::isfinite(v) || (errno == ERANGE && std::fabs(v) > 1.0)) return std::nullopt;
-    return v;
+    double v = 0.0;
+    const auto r = std::from_chars(text.data() + number, text.data() + e, v);
+    if (r.ptr != text.data() + e) return std::nullopt;
+    if (r.ec == std::errc::result_out_of_range) {
+        // A value too small for a double reads as zero, as it always has;
+        // one too large is no number the program can compute with.
+        if (order - 1 + exponent >= 0) return std::nullopt;
+        v = 0.0;
+    } else if (r.ec != std::errc() || !std::isfinite(v)) {
+        return std::nullopt;
+    }
+    return negative ? -v : v;
 }

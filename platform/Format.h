@@ -3,9 +3,11 @@
 // " 0.0000", "###0.00") and fixed-width right alignment, plus the
 // program's reading of user-typed numbers.
 //
-// Files always use "." as the decimal sign; lists and labels on screen use
-// the display decimal sign, which follows the locale and is injectable so
-// that tests run with ".".
+// Files, lists, labels and typed boxes all use "." as the decimal sign, on
+// every desktop: a file written on one must read the same on another, and
+// what a list shows must be what a report says. None of these functions
+// looks at the global locale, which the toolkit sets from the environment
+// and a dialog may set again at any time.
 
 #include <optional>
 #include <string>
@@ -18,15 +20,11 @@
 // - decimals are rounded to the mask's count, halves away from zero, on the
 //   value's 15-significant-digit decimal form (1.03125 -> "1.0313");
 // - a negative number gets its minus sign in front of the whole text.
-std::string formatMask(double value, std::string_view mask, char decimalSign = '.');
-
-// The same with the display decimal sign, for lists and labels.
-std::string formatMaskDisplay(double value, std::string_view mask);
+std::string formatMask(double value, std::string_view mask);
 
 // The default conversion of a double to text: at most 15 significant digits,
 // no trailing zeros, "1E-08" style exponents for very small or large values.
-std::string formatGeneral(double value, char decimalSign = '.');
-std::string formatGeneralDisplay(double value);
+std::string formatGeneral(double value);
 
 // Pads `text` with blanks on the left to `width` characters (UTF-8 counted
 // by characters, not bytes); a longer text stays whole.
@@ -51,13 +49,10 @@ private:
     std::string line_;
 };
 
-// The display decimal sign used by the *Display functions (default ".").
-char displayDecimalSign();
-void setDisplayDecimalSign(char sign);
-
-// Reads a number typed by the user: optional blanks, sign, digits with at
-// most one decimal sign ("." or the display sign), optional exponent.
-// Text that would read as infinity or NaN ("inf", "nan", "1e400") and empty
-// text are not numeric.
+// Reads a number typed by the user or held in a text file: optional
+// blanks, sign, digits with at most one decimal point, optional exponent.
+// Text that would read as infinity or NaN ("inf", "nan", "1e400"), empty
+// text and a number written with a decimal comma ("0,5") are not numeric;
+// a value too small for a double reads as 0.
 std::optional<double> parseNumber(std::string_view text);
 inline bool isNumeric(std::string_view text) { return parseNumber(text).has_value(); }

@@ -1,8 +1,9 @@
 #include "platform/TextDecoding.h"
 
 #include <array>
-#include <cctype>
 #include <cstdint>
+
+#include "platform/Ascii.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void decodeUtf8(std::string_view in, std::string& out) {
 std::string normalise(std::string_view name) {
     std::string s;
     for (char c : name) {
-        if (std::isalnum(static_cast<unsigned char>(c))) s += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (ascii::isAlnum(c)) s += ascii::toUpper(c);
     }
     return s;
 }

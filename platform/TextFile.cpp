@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include <new>
 #include <random>
 
+#include "platform/Ascii.h"
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
 
@@ -51,7 +51,7 @@ std::string followLinks(const std::string& path, const std::string& shown) {
         std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
         for (;;) {
             const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
-            if (n < 0) raisePathFileAccess(shown, std::strerror(errno));
+            if (n < 0) raisePathFileAccess(shown, systemErrorText(errno));
             if (static_cast<std::size_t>(n) < target.size()) {
                 target.resize(static_cast<std::size_t>(n));
                 break;
@@ -128,7 +128,7 @@ void TextFileWriter::Close() {
     const std::string target = followLinks(path_, path_);
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) raisePathFileAccess(path_, std::strerror(errno));
+    if (!exists && errno != ENOENT) raisePathFileAccess(path_, systemErrorText(errno));
     if (exists) {
         if (S_ISDIR(st.st_mode)) raisePathFileAccess(path_, "it is a folder, not a file");
         if (!S_ISREG(st.st_mode)) raisePathFileAccess(path_, "it is not a regular file");
@@ -157,7 +157,7 @@ void TextFileWriter::Close() {
             writeInPlace(target);
             return;
         }
-        raisePathFileAccess(path_, std::string("cannot create the file: ") + std::strerror(err));
+        raisePathFileAccess(path_, std::string("cannot create the file: ") + systemErrorText(err));
     }
     // The temporary goes before the text of the error is built: building it
     // takes memory, which may be what ran out.
@@ -165,7 +165,7 @@ void TextFileWriter::Close() {
         const int err = errno;
         ::close(fd);
         ::unlink(temp.c_str());
-        raisePathFileAccess(path_, what + std::string(std::strerror(err)));
+        raisePathFileAccess(path_, what + std::string(systemErrorText(err)));
     };
     if (!writeAll(fd, buffer_)) fail("write failed: ");
     if (exists) {
@@ -184,18 +184,18 @@ void TextFileWriter::Close() {
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
-        raisePathFileAccess(path_, std::string("write failed: ") + std::strerror(err));
+        raisePathFileAccess(path_, std::string("write failed: ") + systemErrorText(err));
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
-        raisePathFileAccess(path_, std::string("cannot replace the file: ") + std::strerror(err));
+        raisePathFileAccess(path_, std::string("cannot replace the file: ") + systemErrorText(err));
     }
 }
 
 void TextFileWriter::writeInPlace(const std::string& target) {
     const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) raisePathFileAccess(path_, std::strerror(errno));
+    if (fd < 0) raisePathFileAccess(path_, systemErrorText(errno));
     auto fail = [&](const std::string& why) {
         ::close(fd);
         raisePathFileAccess(path_, why);
@@ -207,22 +207,16 @@ void TextFileWriter::writeInPlace(const std::string& target) {
     // before a byte of the earlier file has changed.
     if (!buffer_.empty() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(buffer_.size())) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS)
-        fail(std::string("no room for the file: ") + std::strerror(errno));
-    if (!writeAll(fd, buffer_)) fail(std::string("write failed: ") + std::strerror(errno));
+        fail(std::string("no room for the file: ") + systemErrorText(errno));
+    if (!writeAll(fd, buffer_)) fail(std::string("write failed: ") + systemErrorText(errno));
     if (::ftruncate(fd, static_cast<off_t>(buffer_.size())) != 0 || ::fsync(fd) != 0)
-        fail(std::string("write failed: ") + std::strerror(errno));
-    if (::close(fd) != 0) raisePathFileAccess(path_, std::string("write failed: ") + std::strerror(errno));
+        fail(std::string("write failed: ") + systemErrorText(errno));
+    if (::close(fd) != 0) raisePathFileAccess(path_, std::string("write failed: ") + systemErrorText(errno));
 }
 
 std::string withExtension(const std::string& path, const std::string& ext) {
     const std::string tail = "." + ext;
-    const bool hasIt = path.size() >= tail.size() &&
-                       std::equal(tail.begin(), tail.end(), path.end() - static_cast<std::ptrdiff_t>(tail.size()),
-                                  [](char a, char b) {
-                                      return std::tolower(static_cast<unsigned char>(a)) ==
-                                             std::tolower(static_cast<unsigned char>(b));
-                                  });
-    return hasIt ? path : path + tail;
+    return ascii::endsWithIgnoringCase(path, tail) ? path : path + tail;
 }
 
 void writeTextFileLines(const std::string& path, const std::vector<std::string>& lines) try {

@@ -30,12 +30,12 @@ std::string periodHeader() { return "  Year   Cusum     Region of max cusum valu
 std::string rule() { return std::string(82, '-'); }
 
 std::string periodLine(std::int64_t label, double maxCusum, const std::string& region) {
-    return R(std::to_string(label), 5) + "  " + R(formatMaskDisplay(finite(maxCusum), "###0.00"), 7) + "     " +
+    return R(std::to_string(label), 5) + "  " + R(formatMask(finite(maxCusum), "###0.00"), 7) + "     " +
            R(region, 16);
 }
 
 std::string signalledLine(double cusum, const std::string& name) {
-    return R(formatMaskDisplay(finite(cusum), "###0.00"), 8) + " <---" + R(name, 18);
+    return R(formatMask(finite(cusum), "###0.00"), 8) + " <---" + R(name, 18);
 }
 
 std::string regionName(const DbfTable& table, std::int32_t record, const std::string& primary,

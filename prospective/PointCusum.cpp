@@ -169,7 +169,7 @@ std::string PointCaption(const Result& r, std::int32_t point, std::int32_t perio
                          ? r.cusum(point, period)
                          : 0.0;
     return r.labels.at(static_cast<std::size_t>(point)) + " in " + std::to_string(period) + ": ---> " +
-           formatMaskDisplay(c, "0.00");
+           formatMask(c, "0.00");
 }
 
 std::vector<std::string> CusumFileLines(const Result& r) {

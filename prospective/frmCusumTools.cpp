@@ -154,7 +154,7 @@ void frmCusumTools::cmdGetResult_Click() {
                               (variant == Variant::SpatialAutocorrelation ? ", or the sigma too large" : "") + ").");
             return;
         }
-        result->setText(QString::fromStdString(formatGeneralDisplay(h)));
+        result->setText(QString::fromStdString(formatGeneral(h)));
     } catch (const AppError&) {
         dialogs().warning("The h-value cannot be computed: " + counted + " is too large for the arithmetic.");
     }

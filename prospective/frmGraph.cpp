@@ -50,7 +50,7 @@ void ShowRegionChart(AppContext& ctx) {
         const std::int16_t period = s.shared.currentPeriod;
         const double value = period >= 1 && period < c.cusumValues.cols() ? c.cusumValues(r, period) : 0.0;
         text = CusumLines::regionName(*s.area.dbfRecordset, r, c.primaryIdField, c.secondaryIdField) + " in " +
-               std::to_string(period) + ": ---> " + formatMaskDisplay(value, "0.00");
+               std::to_string(period) + ": ---> " + formatMask(value, "0.00");
     }
     g->Text1->setText(QString::fromStdString(text));
 }

@@ -571,7 +571,7 @@ void frmUnivariateCusumTextfile::picPoint_MouseUp(int Button, int, double X, dou
         picPoint->drawCircle(v_.circleCentreX, v_.circleCentreY, r, kGreen);
         if (t && t->scaleX != 0.0) {
             const std::string radius = formatMask(r / t->scaleX, "0");
-            lblDisplay->setText("Radius: " + QString::fromStdString(formatGeneralDisplay(parseNumber(radius).value_or(0.0))));
+            lblDisplay->setText("Radius: " + QString::fromStdString(formatGeneral(parseNumber(radius).value_or(0.0))));
         }
     }
     // The drag offset joins the pan once, wherever the button was released.

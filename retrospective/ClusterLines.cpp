@@ -10,13 +10,11 @@
 
 namespace ClusterLines {
 
-std::string F(double value, const char* mask, char decimalSign) {
+std::string F(double value, const char* mask) {
     if (!std::isfinite(value))
         throw AppError(RuntimeErrors::Overflow, "A result of the test is not a finite number.", "ClusterLines");
-    return formatMask(value, mask, decimalSign);
+    return formatMask(value, mask);
 }
-
-std::string FD(double value, const char* mask) { return F(value, mask, displayDecimalSign()); }
 
 std::string R(const std::string& text, std::size_t width) { return alignRight(text, width); }
 
@@ -35,7 +33,7 @@ std::string pValueListLine(double p) {
     if (!std::isfinite(p))
         throw AppError(RuntimeErrors::Overflow, "A p-value of the test is not a finite number.", "ClusterLines");
     if (p < 0.001) return "   ---> p-value < 0.001";
-    return "   ---> p-value = " + FD(p, "0.0000");
+    return "   ---> p-value = " + F(p, "0.0000");
 }
 
 const std::string& idAt(const std::vector<std::string>& ids, std::int32_t i) {
@@ -60,12 +58,12 @@ double at(const std::vector<double>& a, std::int32_t i) {
 // Rows 1 to 9 of both score lists after their first line.
 void appendScoreGlobalRows(AppState& s, std::vector<std::string>& g) {
     g.push_back("");
-    g.push_back("A chi-squared approximation = " + FD(s.retro.scoreChiSquare, "0.000"));
-    g.push_back("Degree of Freedom = " + FD(s.retro.scoreDf, "0.000"));
-    g.push_back("Critical Value = " + FD(modClusterDetection::GetChiSquareCritical(s.retro.alpha, s.retro.scoreDf), "0.000"));
+    g.push_back("A chi-squared approximation = " + F(s.retro.scoreChiSquare, "0.000"));
+    g.push_back("Degree of Freedom = " + F(s.retro.scoreDf, "0.000"));
+    g.push_back("Critical Value = " + F(modClusterDetection::GetChiSquareCritical(s.retro.alpha, s.retro.scoreDf), "0.000"));
     g.push_back(pValueListLine(modPValue::GetChiSquarePValue(s.retro.scoreChiSquare, s.retro.scoreDf)));
     g.push_back("");
-    g.push_back("A normal approximation = " + FD(s.retro.scoreZ, "0.000"));
+    g.push_back("A normal approximation = " + F(s.retro.scoreZ, "0.000"));
     g.push_back(pValueListLine(modPValue::GetNormalPValue(s.retro.scoreZ)));
 }
 
@@ -78,10 +76,10 @@ std::vector<std::string> pointScoreLocalLines(const AppState& s, const DoubleArr
     for (std::int32_t i = 1; i <= s.area.regionCount; ++i)
         l.push_back(ColumnLine()
                         .cell(nameAt(s, ListLayout::Points, i), 13)
-                        .cell(FD(at(u, i), "###0.000"), 10)
-                        .cell(FD(at(z, i), "0.000"), 10)
-                        .cell(FD(at(s.retro.observed, i), "0.000"), 11)
-                        .cell(FD(at(s.retro.expected, i), "0.000"), 11)
+                        .cell(F(at(u, i), "###0.000"), 10)
+                        .cell(F(at(z, i), "0.000"), 10)
+                        .cell(F(at(s.retro.observed, i), "0.000"), 11)
+                        .cell(F(at(s.retro.expected, i), "0.000"), 11)
                         .str());
     l.push_back(kListRule);
     return l;
@@ -96,9 +94,9 @@ std::vector<std::string> pointMLocalLines(const AppState& s) {
     for (std::int32_t i = 1; i <= s.area.regionCount; ++i)
         l.push_back(ColumnLine()
                         .cell(nameAt(s, ListLayout::Points, i), 13)
-                        .cell(FD(at(s.retro.localM, i), "###0.000"), 10)
-                        .cell(FD(at(s.retro.observed, i), "0.000"), 11)
-                        .cell(FD(at(s.retro.expected, i), "0.000"), 11)
+                        .cell(F(at(s.retro.localM, i), "###0.000"), 10)
+                        .cell(F(at(s.retro.observed, i), "0.000"), 11)
+                        .cell(F(at(s.retro.expected, i), "0.000"), 11)
                         .str());
     l.push_back(kListRule);
     return l;
@@ -118,10 +116,10 @@ std::vector<std::string> scoreLocalLines(const AppState& s, bool unadjusted, Lis
         for (std::int32_t i = 1; i <= s.area.regionCount; ++i)
             l.push_back(ColumnLine()
                             .cell(idAt(s.retro.primaryIds, i), 13)
-                            .cell(FD(at(u, i), "###0.000"), 10)
-                            .cell(FD(at(z, i), "0.000"), 10)
-                            .cell(FD(at(s.retro.observed, i), "0.000"), 10)
-                            .cell(FD(at(s.retro.expected, i), "0.000"), we)
+                            .cell(F(at(u, i), "###0.000"), 10)
+                            .cell(F(at(z, i), "0.000"), 10)
+                            .cell(F(at(s.retro.observed, i), "0.000"), 10)
+                            .cell(F(at(s.retro.expected, i), "0.000"), we)
                             .str());
     } else {
         l.push_back(R("ID(1)", 13) + R("ID(2)", 13) + R("U(i) ", 10) + R("Z[U(i)]", 8) + R("Obs", 9) + R("Exp", 9));
@@ -130,10 +128,10 @@ std::vector<std::string> scoreLocalLines(const AppState& s, bool unadjusted, Lis
             l.push_back(ColumnLine()
                             .cell(idAt(s.retro.primaryIds, i), 13)
                             .cell(idAt(s.retro.secondaryIds, i), 13)
-                            .cell(FD(at(u, i), "###0.000"), 9)
-                            .cell(FD(at(z, i), "0.000"), 9)
-                            .cell(FD(at(s.retro.observed, i), "0.000"), 9)
-                            .cell(FD(at(s.retro.expected, i), "0.000"), 9)
+                            .cell(F(at(u, i), "###0.000"), 9)
+                            .cell(F(at(z, i), "0.000"), 9)
+                            .cell(F(at(s.retro.observed, i), "0.000"), 9)
+                            .cell(F(at(s.retro.expected, i), "0.000"), 9)
                             .str());
     }
     l.push_back(kListRule);
@@ -151,9 +149,9 @@ std::vector<std::string> mLocalLines(const AppState& s, ListLayout layout) {
         for (std::int32_t i = 1; i <= s.area.regionCount; ++i)
             l.push_back(ColumnLine()
                             .cell(idAt(s.retro.primaryIds, i), 13)
-                            .cell(FD(at(s.retro.localM, i), "###0.000"), 10)
-                            .cell(FD(at(s.retro.observed, i), "0.000"), 10)
-                            .cell(FD(at(s.retro.expected, i), "0.000"), 10)
+                            .cell(F(at(s.retro.localM, i), "###0.000"), 10)
+                            .cell(F(at(s.retro.observed, i), "0.000"), 10)
+                            .cell(F(at(s.retro.expected, i), "0.000"), 10)
                             .str());
     } else {
         l.push_back(R("ID(1)", 15) + R("ID(2)", 13) + R("M(i) ", 11) + R("Observed", 9) + R("Expected", 10));
@@ -162,9 +160,9 @@ std::vector<std::string> mLocalLines(const AppState& s, ListLayout layout) {
             l.push_back(ColumnLine()
                             .cell(idAt(s.retro.primaryIds, i), 15)
                             .cell(idAt(s.retro.secondaryIds, i), 13)
-                            .cell(FD(at(s.retro.localM, i), "###0.000"), 10)
-                            .cell(FD(at(s.retro.observed, i), "0.000"), 10)
-                            .cell(FD(at(s.retro.expected, i), "0.000"), 10)
+                            .cell(F(at(s.retro.localM, i), "###0.000"), 10)
+                            .cell(F(at(s.retro.observed, i), "0.000"), 10)
+                            .cell(F(at(s.retro.expected, i), "0.000"), 10)
                             .str());
     }
     l.push_back(kListRule);
@@ -176,7 +174,7 @@ std::vector<std::string> mLocalLines(const AppState& s, ListLayout layout) {
 ResultLines unadjustedScore(AppState& s, ListLayout layout) {
     ResultLines r;
     r.global.push_back("");
-    r.global.push_back("U-statistic (unadjusted) = " + FD(s.retro.globalScoreUnadjusted, "0.000"));
+    r.global.push_back("U-statistic (unadjusted) = " + F(s.retro.globalScoreUnadjusted, "0.000"));
     appendScoreGlobalRows(s, r.global);
     r.local = scoreLocalLines(s, true, layout);
     return r;
@@ -185,12 +183,12 @@ ResultLines unadjustedScore(AppState& s, ListLayout layout) {
 ResultLines adjustedScore(AppState& s, ListLayout layout) {
     ResultLines r;
     r.global.push_back("");
-    r.global.push_back("U statistic (adjusted) = " + FD(s.retro.globalScoreAdjusted, "0.000"));
+    r.global.push_back("U statistic (adjusted) = " + F(s.retro.globalScoreAdjusted, "0.000"));
     appendScoreGlobalRows(s, r.global);
     r.global.push_back("");
-    r.global.push_back("Maximum M statistic = " + FD(modClusterDetection::GetMaxLocalM(s.area, s.retro), "0.000"));
+    r.global.push_back("Maximum M statistic = " + F(modClusterDetection::GetMaxLocalM(s.area, s.retro), "0.000"));
     r.global.push_back("");
-    r.global.push_back("M Critical (M*) = " + FD(mCritical(s, r.mCriticalNotices), "0.000"));
+    r.global.push_back("M Critical (M*) = " + F(mCritical(s, r.mCriticalNotices), "0.000"));
     r.global.push_back("");
     r.local = scoreLocalLines(s, false, layout);
     return r;
@@ -199,9 +197,9 @@ ResultLines adjustedScore(AppState& s, ListLayout layout) {
 ResultLines mStatistic(AppState& s, ListLayout layout) {
     ResultLines r;
     r.global.push_back("");
-    r.global.push_back("Maximum M-statistic = " + FD(modClusterDetection::GetMaxLocalM(s.area, s.retro), "0.000"));
+    r.global.push_back("Maximum M-statistic = " + F(modClusterDetection::GetMaxLocalM(s.area, s.retro), "0.000"));
     r.global.push_back("");
-    r.global.push_back("M Critical (M*) = " + FD(mCritical(s, r.mCriticalNotices), "0.000"));
+    r.global.push_back("M Critical (M*) = " + F(mCritical(s, r.mCriticalNotices), "0.000"));
     r.global.push_back("");
     r.local = mLocalLines(s, layout);
     return r;
@@ -212,7 +210,7 @@ std::string rangeRule() { return std::string(50, '-'); }
 std::vector<std::string> rangeChartLabels(const AppState& s, ListLayout layout) {
     const char* mask = layout == ListLayout::Points ? "0.00" : "0.000";
     std::vector<std::string> labels;
-    for (std::int32_t k = 0; k < s.retro.bandwidthCount; ++k) labels.push_back(FD(at(s.retro.rangeSigmas, k), mask));
+    for (std::int32_t k = 0; k < s.retro.bandwidthCount; ++k) labels.push_back(F(at(s.retro.rangeSigmas, k), mask));
     return labels;
 }
 
@@ -234,29 +232,29 @@ std::string pointRangeRow(ClusterTest test, const RangeRow& row) {
     switch (test) {
     case ClusterTest::Unadjusted:
         return ColumnLine()
-            .cell(FD(row.sigma, "0.00"), 6)
-            .cell(FD(row.statistic, "0.0"), 9)
-            .cell(FD(row.chiSquare, "0.0"), 8)
-            .cell(FD(row.df, "0.00"), 8)
-            .cell(small ? " <0.001" : FD(row.pValue, "0.0000"), small ? 10 : 9)
+            .cell(F(row.sigma, "0.00"), 6)
+            .cell(F(row.statistic, "0.0"), 9)
+            .cell(F(row.chiSquare, "0.0"), 8)
+            .cell(F(row.df, "0.00"), 8)
+            .cell(small ? " <0.001" : F(row.pValue, "0.0000"), small ? 10 : 9)
             .str();
     case ClusterTest::AdjustedPoisson:
         return ColumnLine()
-            .cell(FD(row.sigma, "0.00"), 5)
-            .cell(FD(row.statistic, "0.0"), 7)
-            .cell(FD(row.chiSquare, "0.0"), 7)
-            .cell(FD(row.df, "0.0"), 6)
-            .cell(FD(row.maxM, "0.0"), 5)
-            .text("(" + R(FD(row.mCritical, "0.0"), 3) + ")")
-            .cell(small ? " <0.001" : FD(row.pValue, "0.0000"), 8)
+            .cell(F(row.sigma, "0.00"), 5)
+            .cell(F(row.statistic, "0.0"), 7)
+            .cell(F(row.chiSquare, "0.0"), 7)
+            .cell(F(row.df, "0.0"), 6)
+            .cell(F(row.maxM, "0.0"), 5)
+            .text("(" + R(F(row.mCritical, "0.0"), 3) + ")")
+            .cell(small ? " <0.001" : F(row.pValue, "0.0000"), 8)
             .str();
     case ClusterTest::FreemanTukey:
     case ClusterTest::Rossi: break;
     }
     return ColumnLine()
-        .cell(FD(row.sigma, "0.00"), 6)
-        .cell(FD(row.statistic, "0.00"), 6)
-        .cell(FD(row.mCritical, "0.00"), 6)
+        .cell(F(row.sigma, "0.00"), 6)
+        .cell(F(row.statistic, "0.00"), 6)
+        .cell(F(row.mCritical, "0.00"), 6)
         .str();
 }
 
@@ -282,24 +280,24 @@ std::string rangeRow(ClusterTest test, const RangeRow& row, ListLayout layout) {
     case ClusterTest::Unadjusted: {
         const bool small = row.pValue < 0.001;
         return ColumnLine()
-            .cell(FD(row.sigma, "0.000"), 6)
-            .cell(FD(row.statistic, "0.00"), 10)
-            .cell(FD(row.chiSquare, "0.00"), 9)
-            .cell(FD(row.df, "0.00"), 9)
-            .cell(small ? "<0.001" : FD(row.pValue, "0.0000"), 9)
+            .cell(F(row.sigma, "0.000"), 6)
+            .cell(F(row.statistic, "0.00"), 10)
+            .cell(F(row.chiSquare, "0.00"), 9)
+            .cell(F(row.df, "0.00"), 9)
+            .cell(small ? "<0.001" : F(row.pValue, "0.0000"), 9)
             .str();
     }
     case ClusterTest::AdjustedPoisson: {
         const bool small = row.pValue < 0.001;
         const char* m = small ? "0.0" : "0.00";
         return ColumnLine()
-            .cell(FD(row.sigma, "0.00"), 5)
-            .cell(FD(row.statistic, "0.0"), 7)
-            .cell(FD(row.chiSquare, "0.0"), 7)
-            .cell(FD(row.df, "0.0"), 6)
-            .cell(FD(row.maxM, m), 5)
-            .text("(" + R(FD(row.mCritical, m), 3) + ")")
-            .cell(small ? "<0.001" : FD(row.pValue, "0.000"), small ? 8 : 6)
+            .cell(F(row.sigma, "0.00"), 5)
+            .cell(F(row.statistic, "0.0"), 7)
+            .cell(F(row.chiSquare, "0.0"), 7)
+            .cell(F(row.df, "0.0"), 6)
+            .cell(F(row.maxM, m), 5)
+            .text("(" + R(F(row.mCritical, m), 3) + ")")
+            .cell(small ? "<0.001" : F(row.pValue, "0.000"), small ? 8 : 6)
             .str();
     }
     case ClusterTest::FreemanTukey:
@@ -307,17 +305,15 @@ std::string rangeRow(ClusterTest test, const RangeRow& row, ListLayout layout) {
         break;
     }
     return ColumnLine()
-        .cell(FD(row.sigma, "0.000"), 6)
-        .cell(FD(row.statistic, "0.00"), 6)
-        .cell(FD(row.mCritical, "0.00"), 6)
+        .cell(F(row.sigma, "0.000"), 6)
+        .cell(F(row.statistic, "0.00"), 6)
+        .cell(F(row.mCritical, "0.00"), 6)
         .str();
 }
 
 // ---- The report ----
 
 namespace {
-
-std::string FR(double value, const char* mask) { return F(value, mask, '.'); }
 
 const std::string kD58(58, '-');
 const std::string kD78(78, '-');
@@ -339,17 +335,17 @@ ReportLines singleReport(AppState& s, ClusterTest test, ListLayout layout) {
     out.push_back(kD58);
     if (isScoreTest(test)) {
         if (test == ClusterTest::Unadjusted)
-            out.push_back("U-statistic (unadjusted) = " + FR(s.retro.globalScoreUnadjusted, "0.000"));
+            out.push_back("U-statistic (unadjusted) = " + F(s.retro.globalScoreUnadjusted, "0.000"));
         else
-            out.push_back("U-statistic (adjusted) = " + FR(s.retro.globalScoreAdjusted, "0.000"));
-        out.push_back("A chi-squared approximation = " + FR(s.retro.scoreChiSquare, "0.000"));
-        out.push_back("Degree of Freedom = " + FR(s.retro.scoreDf, "0.000"));
-        out.push_back("   ---> p-value: " + FR(modPValue::GetChiSquarePValue(s.retro.scoreChiSquare, s.retro.scoreDf), "0.0000"));
-        out.push_back("A normal approximation = " + FR(s.retro.scoreZ, "0.000"));
-        out.push_back("   ---> p-value: " + FR(modPValue::GetNormalPValue(s.retro.scoreZ), "0.0000"));
+            out.push_back("U-statistic (adjusted) = " + F(s.retro.globalScoreAdjusted, "0.000"));
+        out.push_back("A chi-squared approximation = " + F(s.retro.scoreChiSquare, "0.000"));
+        out.push_back("Degree of Freedom = " + F(s.retro.scoreDf, "0.000"));
+        out.push_back("   ---> p-value: " + F(modPValue::GetChiSquarePValue(s.retro.scoreChiSquare, s.retro.scoreDf), "0.0000"));
+        out.push_back("A normal approximation = " + F(s.retro.scoreZ, "0.000"));
+        out.push_back("   ---> p-value: " + F(modPValue::GetNormalPValue(s.retro.scoreZ), "0.0000"));
     } else {
-        out.push_back("Maximum M-statistic = " + FR(modClusterDetection::GetMaxLocalM(s.area, s.retro), "0.000"));
-        out.push_back("M Critical (M*) = " + FR(mCritical(s, report.mCriticalNotices), "0.000"));
+        out.push_back("Maximum M-statistic = " + F(modClusterDetection::GetMaxLocalM(s.area, s.retro), "0.000"));
+        out.push_back("M Critical (M*) = " + F(mCritical(s, report.mCriticalNotices), "0.000"));
     }
     out.push_back(kD58);
     out.push_back("");
@@ -380,10 +376,10 @@ ReportLines singleReport(AppState& s, ClusterTest test, ListLayout layout) {
         line.cell(nameAt(s, layout, i), 15);
         if (two) line.cell(idAt(s.retro.secondaryIds, i), 13);
         if (isScoreTest(test))
-            line.cell(FR(at(u, i), "###0.00"), 10).cell(FR(at(z, i), "0.00"), 10);
+            line.cell(F(at(u, i), "###0.00"), 10).cell(F(at(z, i), "0.00"), 10);
         else
-            line.cell(FR(at(s.retro.localM, i), "###0.00"), 10);
-        line.cell(FR(at(s.retro.observed, i), "0.00"), 10).cell(FR(at(s.retro.expected, i), "0.00"), 10);
+            line.cell(F(at(s.retro.localM, i), "###0.00"), 10);
+        line.cell(F(at(s.retro.observed, i), "0.00"), 10).cell(F(at(s.retro.expected, i), "0.00"), 10);
         out.push_back(line.str());
     }
     out.push_back(kD58);
@@ -422,25 +418,25 @@ std::vector<std::string> rangeReport(const AppState& s, ClusterTest test, ListLa
     out.push_back(*dash);
     for (std::int32_t k = 0; k < K; ++k) {
         ColumnLine line;
-        line.cell(FR(at(s.retro.rangeSigmas, k), "0.000"), 6);
+        line.cell(F(at(s.retro.rangeSigmas, k), "0.000"), 6);
         switch (test) {
         case ClusterTest::Unadjusted:
-            line.cell(FR(at(s.retro.rangeStatistic, k), "0.00"), 12)
-                .cell(FR(at(s.retro.rangeChiSquare, k), "0.00"), 12)
-                .cell(FR(at(s.retro.rangeDf, k), "0.00"), 8)
-                .cell(FR(at(s.retro.rangePValue, k), "0.000000000000"), 16);
+            line.cell(F(at(s.retro.rangeStatistic, k), "0.00"), 12)
+                .cell(F(at(s.retro.rangeChiSquare, k), "0.00"), 12)
+                .cell(F(at(s.retro.rangeDf, k), "0.00"), 8)
+                .cell(F(at(s.retro.rangePValue, k), "0.000000000000"), 16);
             break;
         case ClusterTest::AdjustedPoisson:
-            line.cell(FR(at(s.retro.rangeStatistic, k), "0.00"), 12)
-                .cell(FR(at(s.retro.rangeChiSquare, k), "0.00"), 12)
-                .cell(FR(at(s.retro.rangeDf, k), "0.00"), 8)
-                .cell(FR(at(s.retro.rangeMaxM, k), "0.00"), 6)
-                .cell(FR(at(s.retro.rangeMCritical, k), "0.00"), 6)
-                .cell(FR(at(s.retro.rangePValue, k), "0.000000000000"), 16);
+            line.cell(F(at(s.retro.rangeStatistic, k), "0.00"), 12)
+                .cell(F(at(s.retro.rangeChiSquare, k), "0.00"), 12)
+                .cell(F(at(s.retro.rangeDf, k), "0.00"), 8)
+                .cell(F(at(s.retro.rangeMaxM, k), "0.00"), 6)
+                .cell(F(at(s.retro.rangeMCritical, k), "0.00"), 6)
+                .cell(F(at(s.retro.rangePValue, k), "0.000000000000"), 16);
             break;
         case ClusterTest::FreemanTukey:
         case ClusterTest::Rossi:
-            line.cell(FR(at(s.retro.rangeStatistic, k), "0.00"), 6).cell(FR(at(s.retro.rangeMCritical, k), "0.00"), 6);
+            line.cell(F(at(s.retro.rangeStatistic, k), "0.00"), 6).cell(F(at(s.retro.rangeMCritical, k), "0.00"), 6);
             break;
         }
         out.push_back(line.str());

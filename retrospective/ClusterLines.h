@@ -59,9 +59,7 @@ inline int rangeRowOfBandwidth(int index) { return index + kRangeListHeaderRows;
 inline int bandwidthOfRangeRow(int row) { return row - kRangeListHeaderRows; }
 
 // A number formatted with a mask; raises error 6 for infinity or NaN.
-std::string F(double value, const char* mask, char decimalSign);
-// F with the display decimal sign, for lists.
-std::string FD(double value, const char* mask);
+std::string F(double value, const char* mask);
 // A text right-aligned in a field of `width` characters (a longer text stays whole).
 std::string R(const std::string& text, std::size_t width);
 

@@ -63,8 +63,8 @@ std::optional<double> ClusterOptions::alphaShown() const {
     if (const auto typed = parseNumber(cboAlpha->currentText().toStdString()))
         for (const double level : kAlphaLevels)
             if (*typed == level) return level;
-    dialogs().warning("Alpha should be one of the levels offered: " + formatGeneralDisplay(kAlphaLevels[0]) + " or " +
-                      formatGeneralDisplay(kAlphaLevels[1]) + ".");
+    dialogs().warning("Alpha should be one of the levels offered: " + formatGeneral(kAlphaLevels[0]) + " or " +
+                      formatGeneral(kAlphaLevels[1]) + ".");
     return std::nullopt;
 }
 
@@ -126,7 +126,7 @@ void ClusterOptions::setAlphaLevels() {
     const QSignalBlocker block(cboAlpha);
     const QString text = cboAlpha->currentText();
     cboAlpha->clear();
-    for (const double level : kAlphaLevels) cboAlpha->addItem(QString::fromStdString(formatGeneralDisplay(level)));
+    for (const double level : kAlphaLevels) cboAlpha->addItem(QString::fromStdString(formatGeneral(level)));
     cboAlpha->setCurrentIndex(-1);
     cboAlpha->setEditText(text);
 }

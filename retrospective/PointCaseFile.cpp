@@ -82,11 +82,11 @@ PointCaseData parse(const std::vector<std::string>& lines, Format format) {
     auto refuseValues = [&](std::size_t i, bool large) {
         const bool popCase = format == Format::PopulationCase;
         const std::string from =
-            popCase ? "the expected count derived from its population (" + formatGeneralDisplay(d.population[i]) +
+            popCase ? "the expected count derived from its population (" + formatGeneral(d.population[i]) +
                           ") and " + (large ? "the case counts" : "the populations")
-                    : "its expected count (" + formatGeneralDisplay(d.expected[i]) + ") divided by the observed counts";
+                    : "its expected count (" + formatGeneral(d.expected[i]) + ") divided by the observed counts";
         refuse(lineText(i) + " holds values too " + (large ? "large" : "small") + " to compute with: " + from +
-               " of the file (they add up to " + formatGeneralDisplay(popCase && !large ? P : T) + ") " +
+               " of the file (they add up to " + formatGeneral(popCase && !large ? P : T) + ") " +
                (large ? "is beyond what this program can hold." : "comes to 0."));
     };
     // A total that leaves a quotient beyond the doubles while it is the
@@ -101,14 +101,14 @@ PointCaseData parse(const std::vector<std::string>& lines, Format format) {
         const std::size_t k = largestCount();
         if (format == Format::PopulationCase)
             refuse(lineText(k) + " holds values too large to compute with: its case count (" +
-                   formatGeneralDisplay(d.observed[k]) + ") brings the case counts of the file to " +
-                   formatGeneralDisplay(T) + ", and the expected count of line " + std::to_string(i) +
+                   formatGeneral(d.observed[k]) + ") brings the case counts of the file to " +
+                   formatGeneral(T) + ", and the expected count of line " + std::to_string(i) +
                    ", derived from that total divided by the populations of the file (they add up to " +
-                   formatGeneralDisplay(P) + "), is beyond what this program can hold.");
+                   formatGeneral(P) + "), is beyond what this program can hold.");
         refuse(lineText(k) + " holds values too small to compute with: its observed count (" +
-               formatGeneralDisplay(d.observed[k]) + ") is the largest of the observed counts of the file (they add up "
-               "to " + formatGeneralDisplay(T) + "), and the expected count of line " + std::to_string(i) + " (" +
-               formatGeneralDisplay(d.expected[i]) + ") divided by that total is beyond what this program can hold.");
+               formatGeneral(d.observed[k]) + ") is the largest of the observed counts of the file (they add up "
+               "to " + formatGeneral(T) + "), and the expected count of line " + std::to_string(i) + " (" +
+               formatGeneral(d.expected[i]) + ") divided by that total is beyond what this program can hold.");
     };
     for (std::size_t i = 1; i <= n; ++i) {
         if (format == Format::PopulationCase) {

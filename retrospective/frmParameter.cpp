@@ -334,7 +334,7 @@ std::optional<frmParameterCounts> frmParameter::readData() {
                         double total, std::size_t region, const std::string& what) {
         d.warning(std::string("Data include values too ") + how + " to compute with. Record " +
                   std::to_string(record) + " of the field '" + table->Field(field).Name + "' holds " +
-                  formatGeneralDisplay(value) + " and the " + totals + " add up to " + formatGeneralDisplay(total) +
+                  formatGeneral(value) + " and the " + totals + " add up to " + formatGeneral(total) +
                   ": the expected count of region " + std::to_string(region) + " " + what +
                   ". Check data and try again!");
     };
@@ -364,7 +364,7 @@ std::optional<frmParameterCounts> frmParameter::readData() {
                     const std::size_t k = largestCount();
                     refuseAt(k, countField, "large", observed[k], "case counts", totalCases, i,
                              "is derived from that total times the population of region " + std::to_string(i) + " (" +
-                                 formatGeneralDisplay(population[i]) +
+                                 formatGeneral(population[i]) +
                                  "), which is beyond what this program can hold");
                 }
                 return std::nullopt;
@@ -384,7 +384,7 @@ std::optional<frmParameterCounts> frmParameter::readData() {
                 } else {
                     const std::size_t k = largestCount();
                     refuseAt(k, countField, "small", observed[k], "observed counts", totalCases, i,
-                             "(" + formatGeneralDisplay(expected[i]) +
+                             "(" + formatGeneral(expected[i]) +
                                  ") divided by that total is beyond what this program can hold");
                 }
                 return std::nullopt;

@@ -5,7 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <charconv>
 #include <string>
 
 class SampleRng {
@@ -29,7 +29,7 @@ private:
 
 // A number with a fixed count of decimals and "." as the decimal sign.
 inline std::string sampleNumber(double v, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    return std::string(buf, r.ptr);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/Format.h"
 #include "tests/support/TestPaths.h"
 #include "ui/Dialogs.h"
+#include "tests/support/DbfNumber.h"
 
 namespace toolsfixture {
 
@@ -48,7 +50,9 @@ inline std::string writeTable(const std::string& path, const std::vector<FieldSp
             } else if (fields[static_cast<std::size_t>(f)].type == FTString) {
                 DBFWriteStringAttribute(h, r, f, v->c_str());
             } else {
-                DBFWriteDoubleAttribute(h, r, f, std::stod(*v));
+                double number = 0.0;
+                std::from_chars(v->data(), v->data() + v->size(), number);
+                writeDbfNumber(h, r, f, number);
             }
         }
     DBFClose(h);
@@ -58,7 +62,6 @@ inline std::string writeTable(const std::string& path, const std::vector<FieldSp
 class ToolsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setDisplayDecimalSign('.');
         dialogs_ = std::make_shared<ScriptedDialogs>();
         installDialogs(dialogs_);
         frame_ = std::make_unique<QMainWindow>();

@@ -31,6 +31,7 @@
 #include "tests/app/FrameFixture.h"
 #include "tests/support/AllocationLimit.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/DbfNumber.h"
 
 using namespace frametest;
 
@@ -71,7 +72,7 @@ std::string writeArea(const std::string& dir, const std::vector<int>& perSide) {
         DBFWriteStringAttribute(h, i, 0, ("R" + std::to_string(i + 1)).c_str());
         DBFWriteIntegerAttribute(h, i, 1, 1000 * (i + 1));
         DBFWriteIntegerAttribute(h, i, 2, i == 1 ? 40 : 3 * (i + 1));
-        for (int p = 0; p < 3; ++p) DBFWriteDoubleAttribute(h, i, 3 + p, z[i][p]);
+        for (int p = 0; p < 3; ++p) writeDbfNumber(h, i, 3 + p, z[i][p]);
     }
     DBFClose(h);
     return base + ".shp";

@@ -26,6 +26,7 @@
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/Unprivileged.h"
+#include "platform/Ascii.h"
 
 namespace fs = std::filesystem;
 using namespace frametest;
@@ -40,10 +41,7 @@ DevicePoint pixelOf(const AppState& s, double X, double Y) {
     return {static_cast<std::int32_t>(std::nearbyint(x)), static_cast<std::int32_t>(std::nearbyint(y))};
 }
 
-std::string lowerCaseName(std::string s) {
-    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return s;
-}
+std::string lowerCaseName(const std::string& s) { return ascii::toLower(s); }
 
 }  // namespace
 

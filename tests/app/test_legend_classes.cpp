@@ -24,6 +24,7 @@
 #include "tests/support/CaseNames.h"
 #include "tests/support/TestPaths.h"
 #include "ui/PictureSurface.h"
+#include "tests/support/GlobalLocale.h"
 
 using modLegend::LegendStatistic;
 
@@ -135,10 +136,7 @@ const std::vector<LegendCase>& legendCases() {
     return cases;
 }
 
-class LegendTable : public ::testing::TestWithParam<LegendCase> {
-protected:
-    void SetUp() override { setDisplayDecimalSign('.'); }
-};
+class LegendTable : public ::testing::TestWithParam<LegendCase> {};
 
 }  // namespace
 
@@ -196,14 +194,12 @@ TEST_P(LegendTable, BreaksLabelsAndClasses) {
 INSTANTIATE_TEST_SUITE_P(Legend, LegendTable, ::testing::ValuesIn(legendCases()), CaseNameOf());
 
 TEST(LegendLabels, ScoreLabelsOfOneDigitAre22CharactersWide) {
-    setDisplayDecimalSign('.');
     DoubleArray values = regions({-3, -2, -1, 0, 1, 2, 3, 4, 5});
     const auto legend = modLegend::ComputeLegendClasses(values, 9, 5, LegendStatistic::Score, {});
     for (const std::string& label : legend.labels) EXPECT_EQ(label.size(), 22u) << label;
 }
 
 TEST(LegendLabels, FourDecimalsRoundedAndMiddleTextsBySign) {
-    setDisplayDecimalSign('.');
     DoubleArray b = {0, -1.23456, -0.25, 0.5, 12.34565, 2};
     // Row 1: both ends negative, one blank less in the middle.
     EXPECT_EQ(modLegend::LegendLabel(LegendStatistic::Score, 1, b, -7, 9), "- 1.2346   -  - 0.2500");
@@ -215,11 +211,10 @@ TEST(LegendLabels, FourDecimalsRoundedAndMiddleTextsBySign) {
     EXPECT_EQ(modLegend::LegendLabel(LegendStatistic::Score, 5, b, -7, 9), "  2.0000   -    9.0000");
 }
 
-TEST(LegendLabels, ScreenLabelsUseTheDisplayDecimalSign) {
-    setDisplayDecimalSign(',');
+TEST(LegendLabels, ScreenLabelsShowAPointUnderACommaLocale) {
+    const GlobalLocale comma(kCommaLocale);
     DoubleArray b = {0, -1, -0.5, 0, 0.5, 1};
-    EXPECT_EQ(modLegend::LegendLabel(LegendStatistic::Score, 3, b, -2, 2), "  0,0000   -    0,5000");
-    setDisplayDecimalSign('.');
+    EXPECT_EQ(modLegend::LegendLabel(LegendStatistic::Score, 3, b, -2, 2), "  0.0000   -    0.5000");
 }
 
 TEST(LegendColors, SetLegendColorsFillsTheSixClassColours) {

@@ -5,6 +5,7 @@
 #include "app/frmAttTable.h"
 #include "tests/app/ToolsFixture.h"
 #include "ui/Twips.h"
+#include "tests/support/GlobalLocale.h"
 
 using namespace toolsfixture;
 
@@ -107,11 +108,10 @@ TEST_F(AttributeTable, TheGridKeepsWhatItShowedWhileOpen) {
     EXPECT_EQ(w->TextMatrix(0, 1), "NAME");
 }
 
-TEST_F(AttributeTable, NumbersShowTheDisplayDecimalSign) {
-    setDisplayDecimalSign(',');
+TEST_F(AttributeTable, NumbersShowAPointUnderACommaLocale) {
+    const GlobalLocale comma(kCommaLocale);
     frmAttTable* w = ctx.show<frmAttTable>();
-    setDisplayDecimalSign('.');
-    EXPECT_EQ(w->TextMatrix(1, 2), "12,5");
+    EXPECT_EQ(w->TextMatrix(1, 2), "12.5");
     EXPECT_EQ(w->TextMatrix(3, 2), "-3");
     EXPECT_EQ(w->TextMatrix(1, 1), "Alba");  // text stays as it is
 }

@@ -8,6 +8,7 @@
 #include "map/modFunctions.h"
 #include "tests/app/ToolsFixture.h"
 #include "ui/Twips.h"
+#include "tests/support/GlobalLocale.h"
 
 using namespace toolsfixture;
 
@@ -133,13 +134,12 @@ TEST_F(RegionInfo, TheWindowAsLoaded) {
     EXPECT_TRUE(dialogs().messages.empty());
 }
 
-TEST_F(RegionInfo, NumbersShowTheDisplayDecimalSign) {
-    setDisplayDecimalSign(',');
+TEST_F(RegionInfo, NumbersShowAPointUnderACommaLocale) {
+    const GlobalLocale comma(kCommaLocale);
     ctx.state.shared.selectedRegion = 2;
     modFunctions::ShowRegionInfo(ctx);
     const auto lines = ctx.find<frmInfo>()->lines();
-    setDisplayDecimalSign('.');
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1], "            POP >              -7");
-    EXPECT_EQ(lines[2], "           RATE >            2,25");
+    EXPECT_EQ(lines[2], "           RATE >            2.25");
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/geometry/ShapefileTestUtil.h"
+#include "tests/support/DbfNumber.h"
 
 namespace {
 
@@ -123,11 +124,11 @@ TEST(SampleDataTest, TableHasTheFieldsAndThePlantedCluster) {
         EXPECT_STRNE(DBFReadStringAttribute(dbf, i, name), "");
         const int region = i + 1;
         const bool inCluster = (region >= 17 && region <= 19) || (region >= 27 && region <= 29) || (region >= 37 && region <= 39);
-        (inCluster ? clusterCases : otherCases) += DBFReadDoubleAttribute(dbf, i, cases);
-        (inCluster ? clusterPop : otherPop) += DBFReadDoubleAttribute(dbf, i, pop);
+        (inCluster ? clusterCases : otherCases) += readDbfNumber(dbf, i, cases);
+        (inCluster ? clusterPop : otherPop) += readDbfNumber(dbf, i, pop);
         EXPECT_EQ(DBFReadIntegerAttribute(dbf, i, obs), DBFReadIntegerAttribute(dbf, i, cases));
-        expTotal += DBFReadDoubleAttribute(dbf, i, exp);
-        obsTotal += DBFReadDoubleAttribute(dbf, i, obs);
+        expTotal += readDbfNumber(dbf, i, exp);
+        obsTotal += readDbfNumber(dbf, i, obs);
     }
     DBFClose(dbf);
     EXPECT_GT(clusterCases / clusterPop, 2.0 * otherCases / otherPop);

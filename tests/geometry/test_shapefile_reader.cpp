@@ -12,6 +12,7 @@
 #include "tests/support/CaseNames.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/Unprivileged.h"
+#include "platform/Ascii.h"
 
 namespace {
 
@@ -216,8 +217,7 @@ TEST(ShapefileReaderTest, AFileThatCannotServeIsRefusedWithItsCauseNotAsMissing)
         if (c.kind == 2) {
             ASSERT_EQ(::chmod(special.c_str(), 0600), 0);
         } else {
-            std::string own = c.replaced;  // the file of the pair under that name
-            for (char& ch : own) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            const std::string own = ascii::toLower(c.replaced);  // the file of the pair under that name
             std::filesystem::remove(dir + "/" + own);
             if (c.kind == 0) std::filesystem::create_directory(special);
             else pipe = std::make_unique<HeldPipe>(special);

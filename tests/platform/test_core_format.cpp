@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Format.h"
+#include "tests/support/GlobalLocale.h"
 
 #include <vector>
 
@@ -128,16 +129,23 @@ TEST(FormatMaskTest, RoundedTextReadsBack) {
     EXPECT_EQ(parseNumber(formatMask(-0.4, "0")).value_or(-1), 0.0);
 }
 
-TEST(FormatMaskTest, DecimalSign) {
-    EXPECT_EQ(formatMask(1.5, "0.00", ','), "1,50");
-    EXPECT_EQ(formatMaskDisplay(1.5, "0.00"), "1.50");  // tests run with "."
-    setDisplayDecimalSign(',');
-    EXPECT_EQ(formatMaskDisplay(1.5, "0.00"), "1,50");
-    EXPECT_EQ(formatMask(1.5, "0.00"), "1.50");  // files keep "."
-    EXPECT_EQ(formatGeneralDisplay(0.25), "0,25");
-    EXPECT_EQ(parseNumber("1,5").value_or(0), 1.5);
-    setDisplayDecimalSign('.');
-    EXPECT_EQ(displayDecimalSign(), '.');
+TEST(FormatMaskTest, APointIsTheDecimalSignUnderEveryLocale) {
+    for (const char* locale : {kCommaLocale, kTurkishLocale}) {
+        SCOPED_TRACE(locale);
+        const GlobalLocale global(locale);
+        EXPECT_EQ(formatMask(1.5, "0.00"), "1.50");
+        EXPECT_EQ(formatMask(-1.03125, "###0.0000"), "-1.0313");
+        EXPECT_EQ(formatGeneral(0.25), "0.25");
+        EXPECT_EQ(formatGeneral(0.05), "0.05");
+        EXPECT_EQ(formatGeneral(1.5e-7), "1.5E-07");
+        EXPECT_EQ(parseNumber("1.5"), 1.5);
+        EXPECT_EQ(parseNumber("2.25e-3"), 2.25e-3);
+        EXPECT_EQ(parseNumber(" 0.05 "), 0.05);
+        // The locale's own decimal sign is no number here, so that a text
+        // typed on one desktop never reads as another value on the next.
+        EXPECT_FALSE(parseNumber("1,5").has_value());
+        EXPECT_FALSE(parseNumber("0,05").has_value());
+    }
 }
 
 TEST(FormatMaskTest, RightAlignmentInFixedFields) {
@@ -224,7 +232,12 @@ TEST(ParseNumberTest, AcceptsOrdinaryNumbers) {
     };
     const Case cases[] = {
         {"1.5", 1.5}, {" -2 ", -2.0}, {"+3", 3.0}, {"1e3", 1000.0}, {"2.5E-2", 0.025}, {".5", 0.5}, {"7.", 7.0},
-        {"0", 0.0},
+        {"0", 0.0}, {"\t0.05\r\n", 0.05},
+        // The largest and smallest magnitudes a double holds.
+        {"1e308", 1e308}, {"0.00001e313", 1e308}, {"-1.7976931348623157e308", -1.7976931348623157e308},
+        {"5e-324", 5e-324}, {"2.2250738585072014e-308", 2.2250738585072014e-308},
+        // Too small for a double: zero, as it always read.
+        {"1e-400", 0.0}, {"0.1e-330", 0.0}, {"123e-330", 0.0}, {"1000e-400", 0.0}, {"0.000e-99999", 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -237,7 +250,9 @@ TEST(ParseNumberTest, AcceptsOrdinaryNumbers) {
 
 TEST(ParseNumberTest, RejectsWhatIsNotAFiniteNumber) {
     const char* cases[] = {"inf", "-inf", "Infinity", "nan", "NaN", "1e400", "-1e400", "", "   ", "abc", "1.2.3",
-                           "1e", "1e+", "0x10", "1 2", "--1", "."};
+                           "1e", "1e+", "0x10", "1 2", "--1", ".", "1.8e308", "100000e305", "0.001e99999",
+                           // A decimal comma, which no locale makes a number here.
+                           "0,5", "1,5", "-2,25e-3", "1,000"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(parseNumber(text).has_value());

@@ -12,6 +12,7 @@
 #include "platform/Error.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/DbfNumber.h"
 
 namespace fs = std::filesystem;
 
@@ -34,8 +35,8 @@ std::string writeSampleTable(const std::string& dir, const char* codePage = null
     DBFWriteStringAttribute(h, 0, 0, "North");
     DBFWriteIntegerAttribute(h, 0, 1, 1200);
     DBFWriteIntegerAttribute(h, 0, 2, 1234567890);
-    DBFWriteDoubleAttribute(h, 0, 3, 0.125);
-    DBFWriteDoubleAttribute(h, 0, 4, -2.5);
+    writeDbfNumber(h, 0, 3, 0.125);
+    writeDbfNumber(h, 0, 4, -2.5);
     DBFWriteLogicalAttribute(h, 0, 5, 'T');
     char day1[] = "20030405";
     DBFWriteAttributeDirectly(h, 0, 6, day1);
@@ -51,8 +52,8 @@ std::string writeSampleTable(const std::string& dir, const char* codePage = null
     DBFWriteStringAttribute(h, 2, 0, "  South  ");
     DBFWriteIntegerAttribute(h, 2, 1, -7);
     DBFWriteIntegerAttribute(h, 2, 2, 0);
-    DBFWriteDoubleAttribute(h, 2, 3, 3.0);
-    DBFWriteDoubleAttribute(h, 2, 4, 1e6);
+    writeDbfNumber(h, 2, 3, 3.0);
+    writeDbfNumber(h, 2, 4, 1e6);
     DBFWriteLogicalAttribute(h, 2, 5, 'F');
     char day2[] = "19991231";
     DBFWriteAttributeDirectly(h, 2, 6, day2);

@@ -46,7 +46,6 @@ const char* kZNext = "1,0\n0,0\n0.5,3\n";
 class PointCusumFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        setDisplayDecimalSign('.');
         dir = scratchDir("point-cusum");
         coords = PointCoordinateFile::Read(file(dir, "points.txt", kCoords));
         z = PointCusum::ReadZScores(file(dir, "z.txt", kZ), coords.count);

@@ -450,7 +450,7 @@ TEST_F(PointCusumWindow, ChartsAreLaidOutOncePerRunAndPerPointAtEveryLength) {
         std::string lines3;
         for (int i = 1; i <= 3; ++i) {
             for (int p = 1; p <= periods; ++p)
-                lines3 += (p > 1 ? "," : "") + std::to_string(i == 3 ? 1.0 + 0.01 * p : std::sin(i * p));
+                lines3 += (p > 1 ? "," : "") + formatMask(i == 3 ? 1.0 + 0.01 * p : std::sin(i * p), "0.000000");
             lines3 += "\r\n";
         }
         open(w->cmdNewZScore, file("z" + std::to_string(periods) + ".txt", lines3));

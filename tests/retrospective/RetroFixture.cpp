@@ -26,6 +26,7 @@
 #include "stats/modPValue.h"
 #include "tests/support/TestPaths.h"
 #include "ui/Pictures.h"
+#include "tests/support/DbfNumber.h"
 
 namespace retro_test {
 
@@ -91,7 +92,7 @@ std::string writeStudyArea(const std::string& dir, const std::string& base, cons
                     if (raw.size() < static_cast<std::size_t>(f.width)) raw.insert(0, f.width - raw.size(), ' ');
                     DBFWriteAttributeDirectly(dbf, ri, ci, raw.data());
                 } else if (r < f.numbers.size() && f.numbers[r]) {
-                    DBFWriteDoubleAttribute(dbf, ri, ci, *f.numbers[r]);
+                    writeDbfNumber(dbf, ri, ci, *f.numbers[r]);
                 } else {
                     char blank[] = "";
                     DBFWriteAttributeDirectly(dbf, ri, ci, blank);  // a blank number, dBASE's null

@@ -76,7 +76,7 @@ protected:
         return field;
     }
     std::string bandwidthText(int index) {
-        return formatMaskDisplay(h->ctx.state.retro.rangeSigmas[static_cast<std::size_t>(index)], "0.000");
+        return formatMask(h->ctx.state.retro.rangeSigmas[static_cast<std::size_t>(index)], "0.000");
     }
 
     std::unique_ptr<Harness> h;
@@ -130,7 +130,7 @@ TEST_F(MapListContract, EveryWayOfChoosingABandwidthSelectsItsRow) {
             SCOPED_TRACE(std::string(way.name) + " bandwidth " + std::to_string(j));
             way.choose(j);
             EXPECT_EQ(firstField(w->lstGlobalPatternSummary), bandwidthText(j));
-            EXPECT_EQ(formatMaskDisplay(h->ctx.state.shared.sigma, "0.000"), bandwidthText(j));
+            EXPECT_EQ(formatMask(h->ctx.state.shared.sigma, "0.000"), bandwidthText(j));
             // The map shades the local M of that bandwidth.
             for (int i = 1; i <= kRegions; ++i)
                 EXPECT_EQ(h->ctx.state.retro.mapClassValues[static_cast<std::size_t>(i)],

@@ -1130,7 +1130,7 @@ TEST_F(PointWindow, EveryValueOfAPointsRowCanBeReadBack) {
     std::vector<std::string> lines;
     for (const std::string& line : clusteredPoints(12)) {
         const std::size_t comma = line.rfind(',');
-        lines.push_back(line.substr(0, comma + 1) + formatGeneral(std::stod(line.substr(comma + 1)) * 1e6));
+        lines.push_back(line.substr(0, comma + 1) + formatGeneral(parseNumber(line.substr(comma + 1)).value() * 1e6));
     }
     load(lines);
     const AppState& s = h.ctx.state;

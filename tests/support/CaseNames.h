@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Ascii.h"
+
 inline std::string sanitisedCaseName(std::string_view name) {
     std::string out(name);
     for (char& ch : out)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        if (!ascii::isAlnum(ch)) ch = '_';
     return out.empty() ? std::string("_") : out;
 }
 

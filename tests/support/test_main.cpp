@@ -4,7 +4,10 @@
 // that real clicks meet the same handler guards and event dispatch as in
 // the program; an exception that a guard or the dispatch stops fails the
 // test (see StoppedSteps.h).
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <gtest/gtest.h>
 #ifdef KORVANE_SANITIZE
@@ -71,6 +74,18 @@ extern "C" const char* __lsan_default_options() {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
     TestApplication app(argc, argv);
+    // The application object has set the C library's locale from the
+    // environment, as it does in the program. A suite asked to run under a
+    // locale that could not be set would pass in the "C" locale and prove
+    // nothing (scripts/test --locale).
+    if (const char* wanted = std::getenv("KORVANE_TEST_LOCALE")) {
+        const char* set = std::setlocale(LC_ALL, nullptr);
+        if (set == nullptr || std::strcmp(set, wanted) != 0) {
+            std::fprintf(stderr, "The tests were to run under the locale %s, but the locale in force is %s.\n", wanted,
+                         set != nullptr ? set : "unknown");
+            return 1;
+        }
+    }
     applyProgramFont();  // the windows are tested in the program's own font
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
