@@ -1,7 +1,8 @@
 // The cusum on polygon data: the computation of a run (kernel, smoothing,
 // recursion and maxima, without the animation's waits) for 3,000 regions
-// over 52 periods, one period's map redraw for 3,000 regions, and the export
-// of smoothed z-values of 3,000 regions over 52 periods from their table.
+// over 52 periods, one period's map redraw for 3,000 regions, the export
+// of smoothed z-values of 3,000 regions over 52 periods from their table,
+// and the reading and writing of its longest text files.
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -104,6 +105,39 @@ const BenchRegistration exportRun("export", [] {
         });
         printFigure("export", "N=" + std::to_string(kRegions) + " T=" + std::to_string(kPeriods), secs);
     }
+    std::filesystem::remove_all(folder);
+});
+
+// The longest files a run reads: a period matrix file and a cusum file of
+// 140 rows over 32,767 periods, each read as the cusum windows read it, and
+// the cusum file written as Save cusum writes it.
+constexpr int kLongRows = 140;
+constexpr int kLongPeriods = 32767;
+
+Matrix longValues() {
+    Matrix m = Matrix::Zero(kLongRows + 1, kLongPeriods + 1);
+    for (int i = 1; i <= kLongRows; ++i)
+        for (int t = 1; t <= kLongPeriods; ++t) m(i, t) = std::fabs(std::sin(i * 0.37 + t * 0.011)) * 7.0;
+    return m;
+}
+
+const BenchRegistration longRead("period-file-read", [] {
+    const std::string folder = scratchFolder("period-file-read").string();
+    const std::string path = folder + "/z.txt";
+    writeTextFileLines(path, PeriodMatrixFile::Lines(longValues(), kLongRows, kLongPeriods));
+    const double secs = medianSeconds(3, [&] { PeriodMatrixFile::Read(path, kLongRows); });
+    printFigure("period-file-read", "N=" + std::to_string(kLongRows) + " T=" + std::to_string(kLongPeriods), secs);
+    std::filesystem::remove_all(folder);
+});
+
+const BenchRegistration longCusumFile("cusum-file", [] {
+    const std::string folder = scratchFolder("cusum-file").string();
+    const std::string path = folder + "/run.csm";
+    const Matrix cusum = longValues();
+    const std::string sizes = "N=" + std::to_string(kLongRows) + " T=" + std::to_string(kLongPeriods);
+    printFigure("cusum-file-write", sizes,
+                medianSeconds(3, [&] { CusumFile::Write(path, cusum, kLongRows, kLongPeriods); }));
+    printFigure("cusum-file-read", sizes, medianSeconds(3, [&] { CusumFile::Read(path, kLongRows); }));
     std::filesystem::remove_all(folder);
 });
 
