@@ -1,7 +1,6 @@
 #include "app/modLoad.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <new>
