@@ -109,7 +109,8 @@ void frmCalculatePValue::calculateNormal() {
     const std::string text = txtInputNormalZScore->text().toStdString();
     const std::optional<double> z = parseNumber(text);
     if (!z) {
-        dialogs().warning(text.empty() ? "Z-score should be specified." : "Z-score should be numeric.");
+        dialogs().warning(text.empty() ? "Z-score should be specified."
+                                       : "Z-score should be numeric." + decimalCommaHint(text));
         return;
     }
     try {
@@ -132,7 +133,8 @@ void frmCalculatePValue::calculateChiSquare() {
             dialogs().warning("Both chi-square statistic and D.F. should be specified.");
             return;
         }
-        rejectChiSquare("Both chi-square statistic and D.F. should be numeric.");
+        rejectChiSquare("Both chi-square statistic and D.F. should be numeric." +
+                        decimalCommaHint(!chi ? chiText : dfText));
         return;
     }
 

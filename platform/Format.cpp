@@ -232,3 +232,16 @@ std::optional<double> parseNumber(std::string_view text) {
     }
     return negative ? -v : v;
 }
+
+std::string decimalCommaHint(std::string_view typed) {
+    std::size_t b = 0, e = typed.size();
+    while (b < e && ascii::isSpace(typed[b])) ++b;
+    while (e > b && ascii::isSpace(typed[e - 1])) --e;
+    std::string text(typed.substr(b, e - b));
+    const auto comma = text.find(',');
+    if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos ||
+        text.find('.') != std::string::npos)
+        return {};
+    text[comma] = '.';
+    return parseNumber(text) ? " The decimal sign is a point: " + text + "." : std::string();
+}

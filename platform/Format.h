@@ -56,3 +56,9 @@ private:
 // a value too small for a double reads as 0.
 std::optional<double> parseNumber(std::string_view text);
 inline bool isNumeric(std::string_view text) { return parseNumber(text).has_value(); }
+
+// What the refusal of a typed text adds when the text is a number written
+// with a decimal comma, as desktops in much of the world write them:
+// " The decimal sign is a point: 0.5." for "0,5". Empty for any other
+// text, which the refusal's own words cover.
+std::string decimalCommaHint(std::string_view typed);

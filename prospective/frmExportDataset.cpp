@@ -228,9 +228,10 @@ void frmExportDataset::cmdExport_Click() {
             dialogs().warning(kNotSelected);
             return;
         }
-    const auto sigma = parseNumber(txtSigma->text().toStdString());
+    const std::string typed = txtSigma->text().toStdString();
+    const auto sigma = parseNumber(typed);
     if (!sigma) {
-        dialogs().warning("Bandwidth should be numeric.");
+        dialogs().warning("Bandwidth should be numeric." + decimalCommaHint(typed));
         return;
     }
     if (*sigma < 0.0) {

@@ -497,9 +497,10 @@ void frmUnivariate::startRun(std::function<void()> run) {
 void frmUnivariate::continueRun(const Continuation& from) {
     if (!optFieldSelection->isChecked() && !optExistingTextfile->isChecked()) return;
     // The bandwidth is read again; k, h and the speed are the Run's.
-    const auto sigma = parseNumber(txtSigma->text().toStdString());
+    const std::string typed = txtSigma->text().toStdString();
+    const auto sigma = parseNumber(typed);
     std::string refusal;
-    if (!sigma) refusal = "The bandwidht should be properly input.";
+    if (!sigma) refusal = "The bandwidht should be properly input." + decimalCommaHint(typed);
     else if (*sigma < 0.0) refusal = "Parameters should be positive values.";
     // Refused at once, it stops no wait.
     if (!refusal.empty() && WaitingAction::busy()) {

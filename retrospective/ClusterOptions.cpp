@@ -27,9 +27,10 @@ QComboBox* ClusterOptions::alphaBox(QWidget* frame, QRect geometry) {
 }
 
 std::optional<double> ClusterOptions::singleBandwidth(const QLineEdit* box) {
-    const auto value = parseNumber(box->text().toStdString());
+    const std::string typed = box->text().toStdString();
+    const auto value = parseNumber(typed);
     if (!value) {
-        dialogs().warning("Bandwidth should be numerical.");
+        dialogs().warning("Bandwidth should be numerical." + decimalCommaHint(typed));
         return std::nullopt;
     }
     if (*value < 0.0) {
@@ -41,11 +42,13 @@ std::optional<double> ClusterOptions::singleBandwidth(const QLineEdit* box) {
 
 std::optional<ClusterOptions::BandwidthRange> ClusterOptions::bandwidthRange(const QLineEdit* from, const QLineEdit* to,
                                                                              const QLineEdit* step) {
-    const auto f = parseNumber(from->text().toStdString());
-    const auto t = parseNumber(to->text().toStdString());
-    const auto s = parseNumber(step->text().toStdString());
+    const std::string typed[] = {from->text().toStdString(), to->text().toStdString(), step->text().toStdString()};
+    const auto f = parseNumber(typed[0]);
+    const auto t = parseNumber(typed[1]);
+    const auto s = parseNumber(typed[2]);
     if (!f || !t || !s) {
-        dialogs().warning("A range of bandwidth parameters should be numeric.");
+        dialogs().warning("A range of bandwidth parameters should be numeric." +
+                          decimalCommaHint(typed[!f ? 0 : !t ? 1 : 2]));
         return std::nullopt;
     }
     if (!(*f >= 0.0 && *t > 0.0 && *f < *t && *s > 0.0)) {

@@ -284,5 +284,60 @@ INSTANTIATE_TEST_SUITE_P(Locales, FrameLocale, ::testing::Values(kCommaLocale, k
                              return sanitisedCaseName(info.param);
                          });
 
+// A number typed with a comma on such a desktop is refused as any text
+// that is no number, and the refusal says the decimal sign is a point;
+// nothing shown changes.
+class FrameDecimalComma : public FrameTest {};
+
+TEST_F(FrameDecimalComma, ATypedNumberWithACommaIsRefusedNamingThePoint) {
+    const GlobalLocale comma(kCommaLocale);
+    openRetroWithFields(sourcePath("data/sample/sample.shp"));
+    auto* retro = ctx->find<frmClusterDetection>();
+    ASSERT_NE(retro, nullptr);
+    retro->selectSingleSigma();
+    retro->cmdRun_Click();
+    ASSERT_TRUE(takeMessages().empty());
+    const std::vector<std::string> global = retro->globalLines(), local = retro->localLines();
+
+    retro->txtSingleSigma->setText("1,5");
+    retro->cmdRun_Click();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"Bandwidth should be numerical. The decimal sign is a point: 1.5."});
+    retro->selectSigmaRange();
+    retro->txtToSigma->setText(" 2,5 ");
+    retro->cmdRun_Click();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"A range of bandwidth parameters should be numeric. The decimal "
+                                                       "sign is a point: 2.5."});
+    EXPECT_EQ(retro->globalLines(), global);
+    EXPECT_EQ(retro->localLines(), local);
+
+    frame->mnuGetPValue_Click();
+    auto* p = ctx->find<frmCalculatePValue>();
+    ASSERT_NE(p, nullptr);
+    p->txtInputNormalZScore->setText("1,96");
+    p->cmdCalculate_Click();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"Z-score should be numeric. The decimal sign is a point: 1.96."});
+
+    frmUnivariate* u = openProWithNames(sourcePath("data/sample/sample.shp"));
+    ASSERT_NE(u, nullptr);
+    chooseSampleRange(u);
+    u->txtKvalue->setText("0,5");
+    u->cmdCalc_Click();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"Parameters are not properly input. The decimal sign is a point: "
+                                                       "0.5."});
+    EXPECT_TRUE(u->periodLines().empty());
+    frame->mnuExport_Click();
+    auto* x = ctx->find<frmExportDataset>();
+    ASSERT_NE(x, nullptr);
+    const auto& table = *ctx->state.area.dbfRecordset;
+    x->chooseField(x->cboObsFrom, table.FieldIndex("O01"));
+    x->chooseField(x->cboObsTo, table.FieldIndex("O12"));
+    x->chooseField(x->cboExpFrom, table.FieldIndex("E01"));
+    x->chooseField(x->cboExpTo, table.FieldIndex("E12"));
+    x->txtSigma->setText("0,75");
+    x->cmdExport_Click();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"Bandwidth should be numeric. The decimal sign is a point: 0.75."});
+    EXPECT_TRUE(dlg->fileCalls.empty() || !dlg->fileCalls.back().save);
+}
+
 }  // namespace
 }  // namespace frametest

@@ -259,3 +259,22 @@ TEST(ParseNumberTest, RejectsWhatIsNotAFiniteNumber) {
         EXPECT_FALSE(isNumeric(text));
     }
 }
+
+TEST(DecimalCommaHintTest, NamesThePointForANumberWithADecimalComma) {
+    const struct {
+        const char* typed;
+        const char* hint;
+    } cases[] = {
+        {"0,5", " The decimal sign is a point: 0.5."},
+        {" -2,25e-3 ", " The decimal sign is a point: -2.25e-3."},
+        {",5", " The decimal sign is a point: .5."},
+        // Any other text that is no number: the refusal's own words do.
+        {"abc", ""}, {"1,2,3", ""}, {"1.000,5", ""}, {"1,e", ""}, {",", ""}, {"", ""}, {"1,5x", ""},
+        // A number needs no hint.
+        {"0.5", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(decimalCommaHint(c.typed), c.hint);
+    }
+}
