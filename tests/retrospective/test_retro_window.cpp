@@ -996,7 +996,10 @@ TEST_F(RetroWindow, ResultsStandOnlyBesideTheLevelTheyWereComputedAt) {
     ASSERT_NE(criticalValueLine(0.01), criticalValueLine(0.05));
     const QImage picture = map->picSHP->surface().image().copy();
 
-    for (const char* text : {"0.1", "abc", "", " ", "0.05x", "inf", "1e400", "0.5", "5"}) {
+    // A text near a level is none of them: "0.051" and "0.0100001" lie
+    // within 0.001 of one.
+    for (const char* text :
+         {"0.1", "abc", "", " ", "0.05x", "inf", "1e400", "0.5", "5", "0.051", "0.0499", "0.0100001"}) {
         SCOPED_TRACE(std::string("alpha box: \"") + text + "\"");
         h->clearMessages();
         h->dlg->fileCalls.clear();
