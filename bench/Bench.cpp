@@ -147,22 +147,6 @@ bool runFigure(const std::string& name) {
 
 namespace {
 
-// This process's own folder in the temporary folder; empty until the first
-// figure asks for a scratch folder, removed when the program ends.
-std::filesystem::path& ownFolder() {
-    static std::filesystem::path folder;
-    return folder;
-}
-
-void removeOwnFolder() {
-    std::filesystem::path& folder = ownFolder();
-    if (folder.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    if (ec) std::fprintf(stderr, "cannot remove %s: %s\n", folder.c_str(), systemErrorText(ec.value()).c_str());
-    folder.clear();
-}
-
 // Why a figure stopped, as its line says it.
 std::string reasonOf(std::exception_ptr failure) {
     try {
@@ -212,23 +196,6 @@ int runFigures(int argc, char** argv) {
 }
 
 }  // namespace
-
-std::filesystem::path scratchFolder(const std::string& name) {
-    std::filesystem::path& own = ownFolder();
-    if (own.empty()) {
-        const std::string pattern = (std::filesystem::temp_directory_path() / "korvane-bench-XXXXXX").string();
-        std::string made = pattern;
-        if (::mkdtemp(made.data()) == nullptr)
-            throw std::runtime_error("cannot make a folder like " + pattern + ": " + systemErrorText(errno));
-        own = made;
-        // Also where a figure's child process ends with std::exit.
-        std::atexit(removeOwnFolder);
-    }
-    const std::filesystem::path folder = own / name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
 
 // Usage: korvane-bench [NAME...]  (no names: every figure, in name order).
 // Exits with 1 when a figure failed, after running the others.

@@ -15,7 +15,9 @@
 // show the same bandwidth or period, or, where the wait's window closed or
 // its results were replaced, nothing of them is left; and the signalled
 // region's chosen row, the region chart and the map's selection name one
-// region. Every message shown meanwhile is the one the case expects.
+// region. Every message shown meanwhile is the one the case expects. A
+// region found during a blink that a Run stopped is not highlighted when a
+// later blink ends.
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -218,7 +220,8 @@ std::int64_t clickWait(WaitKind wait, int bandwidths) {
     return 0;
 }
 
-class FrameWaits : public FrameTest, public ::testing::WithParamInterface<WaitCase> {
+// The scenes, the waits and the clicks, and what the views show afterwards.
+class FrameWaitScenes : public FrameTest {
 protected:
     AppState& s() { return ctx->state; }
     frmPolygonSHP* map() { return ctx->find<frmPolygonSHP>(); }
@@ -586,6 +589,8 @@ protected:
     bool waitOver_ = false;  // the wait and the clicks it deferred have run
 };
 
+class FrameWaits : public FrameWaitScenes, public ::testing::WithParamInterface<WaitCase> {};
+
 TEST_P(FrameWaits, ExactlyOneActionRunsAndTheViewsAgreeAfterwards) {
     const WaitCase& c = GetParam();
     other_ = writeStudyArea(scratchDir("frame-waits-other"), "other");
@@ -647,6 +652,37 @@ TEST_P(FrameWaits, ExactlyOneActionRunsAndTheViewsAgreeAfterwards) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, FrameWaits, ::testing::ValuesIn(waitCases()), CaseNameOf());
+
+using FrameBlinks = FrameWaitScenes;
+
+// A region found during a blink that a Run then stops is forgotten with
+// that blink: the next blink, which finds nothing, ends on the map the Run
+// drew, with no region highlighted, as if the stopped one had never been.
+TEST_F(FrameBlinks, ARegionFoundInAStoppedBlinkIsNotHighlightedWhenTheNextBlinkEnds) {
+    setUpScene(Scene::ClusterSingle);
+    if (HasFatalFailure()) return;
+    const std::int64_t at = clickWait(WaitKind::RegionBlink, 0);
+    bool clicked = false;
+    pump->onWait = [&](std::int64_t n) {
+        if (clicked || n != at) return;
+        clicked = true;
+        useMapTool("Find", kOtherRegion);
+        cluster()->cmdRun->click();
+    };
+    pump->waits = 0;
+    useMapTool("ID", kBlinkRegion);
+    finishDeferredClicks();
+    pump->onWait = nullptr;
+    ASSERT_TRUE(clicked);
+    ASSERT_EQ(pump->waits, at) << "the Run did not stop the blink";
+
+    pump->waits = 0;
+    useMapTool("ID", kBlinkRegion);
+    EXPECT_EQ(pump->waits, fullWaits(WaitKind::RegionBlink, 0));
+    EXPECT_EQ(s().shared.selectedRegion, kBlinkRegion - 1);
+    expectMapShowsItsState(map());
+    EXPECT_TRUE(takeMessages().empty());
+}
 
 }  // namespace
 }  // namespace frametest

@@ -92,6 +92,12 @@ const FullDiskCase kFullDiskCases[] = {
      "cannot finish the table"},
     {"SquareGridShapes", [](const std::string& f) { writeSquareGrid(f, 20, 20); }, "grid.shp",
      "cannot write a shape to"},
+    // A study area of one square is written out only when it is closed.
+    {"SquareGridClosing", [](const std::string& f) { writeSquareGrid(f, 1, 1); }, "grid.shp",
+     "cannot finish the shapefile"},
+    // The regions' names, the table's text, as its numbers above.
+    {"SquareGridNames", [](const std::string& f) { writeSquareGrid(f, 3, 1); }, "grid.dbf",
+     "cannot write record 2 of the table"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Writers, BenchFilesOnAFullDisk, ::testing::ValuesIn(kFullDiskCases), CaseNameOf());

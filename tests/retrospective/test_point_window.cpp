@@ -1098,7 +1098,8 @@ TEST_F(PointWindow, ResultsStandOnlyBesideTheLevelTheyWereComputedAt) {
     const Shown before = shown();
     ASSERT_EQ(before.global.size(), 10u);
     EXPECT_EQ(before.global[5], criticalValueLine(0.01));
-    for (const char* text : {"0.1", "abc", ""}) {
+    // A text near a level is none of them.
+    for (const char* text : {"0.1", "abc", "", "0.051", "0.0100001"}) {
         SCOPED_TRACE(std::string("alpha box: \"") + text + "\"");
         h.clearMessages();
         h.dlg->fileCalls.clear();

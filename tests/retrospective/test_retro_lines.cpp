@@ -338,6 +338,8 @@ TEST(RetroLines, ValuesThatFillTheirFieldsStayApart) {
     s.retro.secondaryIdOn = true;
     cases.push_back({"unadjusted list, two IDs", ClusterLines::unadjustedScore(s).local[3],
                      "Marberg-27012 Lower Marberg 123456.789 -3179.630 65000000.000 71811969.510"});
+    cases.push_back({"M list, two IDs", ClusterLines::mStatistic(s).local[3],
+                     "  Marberg-27012 Lower Marberg -123456.789 65000000.000 71811969.510"});
     cases.push_back({"M report, two IDs", ClusterLines::singleReport(s, ClusterTest::FreemanTukey).lines[10],
                      "  Marberg-27012 Lower Marberg -123456.79 65000000.00 71811969.51"});
 
@@ -358,6 +360,10 @@ TEST(RetroLines, ValuesThatFillTheirFieldsStayApart) {
     cases.push_back({"adjusted range report", ClusterLines::rangeReport(r, ClusterTest::AdjustedPoisson)[4],
                      " 0.200 123456789012.50" + sp(8) + "3.50" + sp(4) + "2.50 123.46 1234.50" + sp(2) +
                          "0.012300000000"});
+    cases.push_back({"Freeman-Tukey range report", ClusterLines::rangeReport(r, ClusterTest::FreemanTukey)[4],
+                     " 0.200 123456789012.50 1234.50"});
+    cases.push_back({"Rossi range report", ClusterLines::rangeReport(r, ClusterTest::Rossi)[4],
+                     " 0.200 123456789012.50 1234.50"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.line, c.expected);

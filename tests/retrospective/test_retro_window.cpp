@@ -940,30 +940,41 @@ TEST_F(RetroWindow, SaveOffersTheFileOfThePreviousSave) {
         EXPECT_EQ(call.request.defaultExt, "");
     }
 
-    // The program's own save dialog opens in that file's folder with its name filled in.
+    // The program's own save dialog opens in that file's folder with its
+    // name filled in; also in a folder whose path goes through a symbolic
+    // link, as in a checkout reached through one.
     auto qt = std::make_shared<QtDialogs>();
-    QString shownName, shownFolder;
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* fd = qobject_cast<QFileDialog*>(top);
-            if (!fd || !fd->isVisible()) continue;
-            seen = true;
-            if (auto* edit = fd->findChild<QLineEdit*>("fileNameEdit")) shownName = edit->text();
-            shownFolder = fd->directory().absolutePath();
-            fd->reject();
-        }
-    });
-    FileDialogRequest request;
-    request.filter = "Text File (*.txt)|*.txt";
-    request.initialDir = first;
-    const FileDialogResult r = qt->saveFile(request);
-    EXPECT_TRUE(seen);
-    EXPECT_TRUE(r.cancelled());
-    EXPECT_EQ(shownName.toStdString(), "first.txt");
-    // The folder as the dialog spells it, which may resolve symbolic links
-    // that the scratch folder's path goes through.
-    EXPECT_TRUE(sameFileOrFolder(shownFolder.toStdString(), dir));
+    for (const std::string& folder : {dir, scratchDirThroughLink("retro-save-linked")}) {
+        SCOPED_TRACE(folder);
+        const std::string previous = folder + "/first.txt";
+        h->dlg->queueFile(previous);
+        w->cmdSave_Click();
+        h->dlg->queueFile("");
+        w->cmdSave_Click();
+        ASSERT_EQ(h->dlg->fileCalls.back().request.initialDir, previous);
+        QString shownName, shownFolder;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* fd = qobject_cast<QFileDialog*>(top);
+                if (!fd || !fd->isVisible()) continue;
+                seen = true;
+                if (auto* edit = fd->findChild<QLineEdit*>("fileNameEdit")) shownName = edit->text();
+                shownFolder = fd->directory().absolutePath();
+                fd->reject();
+            }
+        });
+        FileDialogRequest request;
+        request.filter = "Text File (*.txt)|*.txt";
+        request.initialDir = previous;
+        const FileDialogResult r = qt->saveFile(request);
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(r.cancelled());
+        EXPECT_EQ(shownName.toStdString(), "first.txt");
+        // The folder as the dialog spells it, which may resolve symbolic
+        // links that the scratch folder's path goes through.
+        EXPECT_TRUE(sameFileOrFolder(shownFolder.toStdString(), folder));
+    }
 }
 
 TEST_F(RetroWindow, ExitClosesTheTestAndTheMap) {
@@ -996,7 +1007,10 @@ TEST_F(RetroWindow, ResultsStandOnlyBesideTheLevelTheyWereComputedAt) {
     ASSERT_NE(criticalValueLine(0.01), criticalValueLine(0.05));
     const QImage picture = map->picSHP->surface().image().copy();
 
-    for (const char* text : {"0.1", "abc", "", " ", "0.05x", "inf", "1e400", "0.5", "5"}) {
+    // A text near a level is none of them: "0.051" and "0.0100001" lie
+    // within 0.001 of one.
+    for (const char* text :
+         {"0.1", "abc", "", " ", "0.05x", "inf", "1e400", "0.5", "5", "0.051", "0.0499", "0.0100001"}) {
         SCOPED_TRACE(std::string("alpha box: \"") + text + "\"");
         h->clearMessages();
         h->dlg->fileCalls.clear();

@@ -115,3 +115,11 @@ TEST(SuiteRules, PathsAreComparedAsTheFilesAndFoldersTheyName) {
     const std::string said = sameFileOrFolder(dir + "/link/inner", dir + "/real").message();
     EXPECT_NE(said.find(fs::canonical(dir + "/real/inner").string()), std::string::npos) << said;
 }
+
+TEST(SuiteRules, AScratchFolderThroughALinkIsAnEmptyFolderReachedThroughOne) {
+    const std::string linked = scratchDirThroughLink("through-a-link");
+    EXPECT_TRUE(fs::is_symlink(linked));
+    EXPECT_TRUE(fs::is_directory(linked));
+    EXPECT_TRUE(fs::is_empty(linked));
+    EXPECT_NE(fs::canonical(linked).string(), linked);
+}

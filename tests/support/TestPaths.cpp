@@ -20,6 +20,14 @@ std::string scratchDir(const std::string& testName) {
     return dir.string();
 }
 
+std::string scratchDirThroughLink(const std::string& testName) {
+    const fs::path dir = scratchDir(testName);
+    const fs::path link = dir.string() + "-link";
+    fs::remove(link);
+    fs::create_directory_symlink(dir.filename(), link);
+    return link.string();
+}
+
 std::string testOutputPath(const std::string& fileName) {
     const char* env = std::getenv("KORVANE_TEST_OUTPUT");
     const fs::path dir = env && *env ? fs::path(env) : fs::path(KORVANE_BINARY_DIR) / "test-output";

@@ -8,6 +8,9 @@
 std::string sourcePath(const std::string& relative);      // under the repository
 std::string scratchDir(const std::string& testName);      // fresh, empty folder per call
 std::string testOutputPath(const std::string& fileName);  // kept output (screenshots)
+// A fresh, empty folder as scratchDir makes one, named through a symbolic
+// link beside it: the paths of a checkout reached through a link.
+std::string scratchDirThroughLink(const std::string& testName);
 
 // Whether `a` and `b` name one and the same file or folder. A checkout
 // reached through a symbolic link puts the link in the paths the tests
