@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <shapefil.h>
 #include <stdexcept>
@@ -137,6 +138,18 @@ std::string writeGrid(const std::string& dir, const std::string& base, int cols,
     fields.push_back(name);
     fields.push_back(code);
     return writeStudyArea(dir, base, squares, fields);
+}
+
+std::string writeClusteredPoints(const std::string& path, int n) {
+    std::ofstream out(path, std::ios::binary);
+    for (int k = 1; k <= n; ++k) {
+        const double x = (k * 37) % 101 + 0.001 * k, y = (k * 59) % 89;
+        const double pop = 500 + 40 * (k % 7);
+        const int cases = static_cast<int>(pop / 100) + ((x < 30 && y < 30) ? 6 : 0) + (k % 2);
+        out << "P" << k << "," << formatGeneral(x) << "," << formatGeneral(y) << "," << formatGeneral(pop) << ","
+            << cases << "\r\n";
+    }
+    return path;
 }
 
 std::vector<std::string> wordsOf(const std::string& line) {

@@ -64,6 +64,10 @@ std::string writeGrid(const std::string& dir, const std::string& base, int cols,
 // Deterministic counts with a cluster of cases in one corner.
 GridData clusteredCounts(int n);
 
+// A point case file of n points spread over a field, with more cases near
+// the origin; returns its path.
+std::string writeClusteredPoints(const std::string& path, int n);
+
 // A cluster window run as a user runs it: the test picked, one bandwidth or
 // a range typed, Run clicked.
 template <class Window>

@@ -9,13 +9,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstddef>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/Format.h"
 #include "retrospective/ClusterRun.h"
 #include "retrospective/frmClusterDetection.h"
 #include "retrospective/frmClusterDetectionTextfile.h"
@@ -30,19 +28,6 @@ using namespace retro_test;
 namespace {
 
 constexpr std::size_t kKB = 1024;
-
-// Points spread over a field, with more cases near the origin.
-std::string writePoints(const std::string& path, int n) {
-    std::ofstream out(path, std::ios::binary);
-    for (int k = 1; k <= n; ++k) {
-        const double x = (k * 37) % 101 + 0.001 * k, y = (k * 59) % 89;
-        const double pop = 500 + 40 * (k % 7);
-        const int cases = static_cast<int>(pop / 100) + ((x < 30 && y < 30) ? 6 : 0) + (k % 2);
-        out << "P" << k << "," << formatGeneral(x) << "," << formatGeneral(y) << "," << formatGeneral(pop) << ","
-            << cases << "\r\n";
-    }
-    return path;
-}
 
 // One of the two cluster windows on data of `n` regions or points, driven
 // through its own controls.
@@ -75,7 +60,7 @@ struct PointWindow : Window {
         h.ctx.state.shared.polygonDataMode = false;
         w->cmdLoadData_Click();
         auto* d = h.ctx.find<frmSelectDataFormat>();
-        h.dlg->queueFile(writePoints(dir + "/points.txt", n));
+        h.dlg->queueFile(writeClusteredPoints(dir + "/points.txt", n));
         d->cmdContinue_Click();
     }
     ClusterOptions& options() override { return *w; }
