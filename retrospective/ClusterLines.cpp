@@ -171,36 +171,46 @@ std::vector<std::string> mLocalLines(const AppState& s, ListLayout layout) {
 
 }  // namespace
 
-ResultLines unadjustedScore(AppState& s, ListLayout layout) {
+ResultLines globalLines(AppState& s, ClusterTest test) {
     ResultLines r;
-    r.global.push_back("");
-    r.global.push_back("U-statistic (unadjusted) = " + F(s.retro.globalScoreUnadjusted, "0.000"));
-    appendScoreGlobalRows(s, r.global);
+    std::vector<std::string>& g = r.global;
+    g.push_back("");
+    switch (test) {
+    case ClusterTest::Unadjusted:
+        g.push_back("U-statistic (unadjusted) = " + F(s.retro.globalScoreUnadjusted, "0.000"));
+        appendScoreGlobalRows(s, g);
+        return r;
+    case ClusterTest::AdjustedPoisson:
+        g.push_back("U statistic (adjusted) = " + F(s.retro.globalScoreAdjusted, "0.000"));
+        appendScoreGlobalRows(s, g);
+        g.push_back("");
+        g.push_back("Maximum M statistic = " + F(modClusterDetection::GetMaxLocalM(s.area, s.retro), "0.000"));
+        break;
+    case ClusterTest::FreemanTukey:
+    case ClusterTest::Rossi:
+        g.push_back("Maximum M-statistic = " + F(modClusterDetection::GetMaxLocalM(s.area, s.retro), "0.000"));
+        break;
+    }
+    g.push_back("");
+    g.push_back("M Critical (M*) = " + F(mCritical(s, r.mCriticalNotices), "0.000"));
+    g.push_back("");
+    return r;
+}
+
+ResultLines unadjustedScore(AppState& s, ListLayout layout) {
+    ResultLines r = globalLines(s, ClusterTest::Unadjusted);
     r.local = scoreLocalLines(s, true, layout);
     return r;
 }
 
 ResultLines adjustedScore(AppState& s, ListLayout layout) {
-    ResultLines r;
-    r.global.push_back("");
-    r.global.push_back("U statistic (adjusted) = " + F(s.retro.globalScoreAdjusted, "0.000"));
-    appendScoreGlobalRows(s, r.global);
-    r.global.push_back("");
-    r.global.push_back("Maximum M statistic = " + F(modClusterDetection::GetMaxLocalM(s.area, s.retro), "0.000"));
-    r.global.push_back("");
-    r.global.push_back("M Critical (M*) = " + F(mCritical(s, r.mCriticalNotices), "0.000"));
-    r.global.push_back("");
+    ResultLines r = globalLines(s, ClusterTest::AdjustedPoisson);
     r.local = scoreLocalLines(s, false, layout);
     return r;
 }
 
 ResultLines mStatistic(AppState& s, ListLayout layout) {
-    ResultLines r;
-    r.global.push_back("");
-    r.global.push_back("Maximum M-statistic = " + F(modClusterDetection::GetMaxLocalM(s.area, s.retro), "0.000"));
-    r.global.push_back("");
-    r.global.push_back("M Critical (M*) = " + F(mCritical(s, r.mCriticalNotices), "0.000"));
-    r.global.push_back("");
+    ResultLines r = globalLines(s, ClusterTest::FreemanTukey);
     r.local = mLocalLines(s, layout);
     return r;
 }
@@ -309,6 +319,18 @@ std::string rangeRow(ClusterTest test, const RangeRow& row, ListLayout layout) {
         .cell(F(row.statistic, "0.00"), 6)
         .cell(F(row.mCritical, "0.00"), 6)
         .str();
+}
+
+std::vector<std::string> rangeLines(const AppState& s, ClusterTest test, ListLayout layout) {
+    std::vector<std::string> lines{rangeHeader(test, layout), rangeRule()};
+    for (std::int32_t k = 0; k < s.retro.bandwidthCount; ++k) {
+        const RangeRow row{at(s.retro.rangeSigmas, k),  at(s.retro.rangeStatistic, k), at(s.retro.rangeChiSquare, k),
+                           at(s.retro.rangeDf, k),      at(s.retro.rangePValue, k),    at(s.retro.rangeMaxM, k),
+                           at(s.retro.rangeMCritical, k)};
+        lines.push_back(rangeRow(test, row, layout));
+    }
+    lines.push_back(rangeRule());
+    return lines;
 }
 
 // ---- The report ----

@@ -65,6 +65,10 @@ std::string R(const std::string& text, std::size_t width);
 
 // The lines of the single-bandwidth lists. They call the p-value and
 // critical-value routines in the order the rows stand.
+//
+// The global list alone (the critical values at the level in force, M* at
+// the bandwidth in force), of the test's own layout.
+ResultLines globalLines(AppState& state, ClusterTest test);
 ResultLines unadjustedScore(AppState& state, ListLayout layout = ListLayout::Regions);
 ResultLines adjustedScore(AppState& state, ListLayout layout = ListLayout::Regions);
 ResultLines mStatistic(AppState& state, ListLayout layout = ListLayout::Regions);
@@ -85,6 +89,9 @@ std::string rangeHeader(ClusterTest test, ListLayout layout = ListLayout::Region
 std::string rangeRow(ClusterTest test, const RangeRow& row, ListLayout layout = ListLayout::Regions);
 // A line of 50 hyphens that frames the range rows.
 std::string rangeRule();
+// The global list of the last range run, from its range tables: the
+// header, a rule, one row per bandwidth and a rule, as the run wrote them.
+std::vector<std::string> rangeLines(const AppState& state, ClusterTest test, ListLayout layout = ListLayout::Regions);
 // The labels of the statistics plot's rows, one per bandwidth of the last
 // range run: the bandwidth each row was computed at (the clamped last one
 // included), to three decimals for regions and two for points.

@@ -26,6 +26,13 @@ void showClassMap(AppContext& ctx, DoubleArray& legendValues, const DoubleArray&
     PolygonMap::showClassMap(ctx, legendValues, mapValues);
 }
 
+void redrawClassMap(AppContext& ctx) {
+    AppState& s = ctx.state;
+    // The legend sorts its values; the map keeps them in region order.
+    DoubleArray legend = s.retro.mapClassValues;
+    PolygonMap::showClassMap(ctx, legend, s.retro.mapClassValues);
+}
+
 bool redrawShapefile(AppContext& ctx) { return PolygonMap::drawOutlines(ctx); }
 
 void highlightRegion(AppContext& ctx, std::int32_t region) { PolygonMap::highlightRegion(ctx, region); }

@@ -30,6 +30,9 @@ void setRangeSlider(AppContext& ctx, int index);
 void stopWaiting(AppContext& ctx);
 
 void showClassMap(AppContext& ctx, DoubleArray& legendValues, const DoubleArray& mapValues);
+// The legend and the class map of mapClassValues again, as the map's own
+// redraws draw them.
+void redrawClassMap(AppContext& ctx);
 // False when memory ran out and the map kept the picture it showed.
 bool redrawShapefile(AppContext& ctx);
 void highlightRegion(AppContext& ctx, std::int32_t region);

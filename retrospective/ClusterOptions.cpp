@@ -4,7 +4,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
-#include <QSignalBlocker>
+#include <QScopeGuard>
+#include <utility>
 
 #include "context/FrameServices.h"
 #include "map/modLegend.h"
@@ -58,17 +59,83 @@ std::optional<ClusterOptions::BandwidthRange> ClusterOptions::bandwidthRange(con
     return BandwidthRange{*f, *t, *s};
 }
 
-void ClusterOptions::readAlpha(double& alpha) const {
-    if (const auto level = parseNumber(cboAlpha->currentText().toStdString())) alpha = *level;
-}
-
-std::optional<double> ClusterOptions::alphaShown() const {
+std::optional<double> ClusterOptions::alphaShown(double inForce) {
     if (const auto typed = parseNumber(cboAlpha->currentText().toStdString()))
         for (const double level : kAlphaLevels)
             if (*typed == level) return level;
     dialogs().warning("Alpha should be one of the levels offered: " + formatGeneral(kAlphaLevels[0]) + " or " +
                       formatGeneral(kAlphaLevels[1]) + ".");
+    showLevel(inForce);
     return std::nullopt;
+}
+
+void ClusterOptions::showLevel(double level) {
+    const QString text = QString::fromStdString(formatGeneral(level));
+    WindowParts::quietly(cboAlpha, [&text](QComboBox* c) {
+        c->setCurrentIndex(c->findText(text));
+        c->setEditText(text);
+    });
+}
+
+bool ClusterOptions::takeAlpha(AppState& state) {
+    const auto level = alphaShown(state.retro.alpha);
+    return level && changeLevel(state, *level);
+}
+
+bool ClusterOptions::changeLevel(AppState& state, double level) {
+    double& alpha = state.retro.alpha;
+    if (level == alpha) return true;
+    const double before = alpha;
+    alpha = level;
+    if (!listed_) return true;
+    const ListedRun run = *listed_;
+    std::vector<std::string> lines;
+    std::int32_t notices = 0;
+    // The range tables as they were, for a level at which the lines cannot
+    // be written after all.
+    const DoubleArray mCriticals = state.retro.rangeMCritical, chiCriticals = state.retro.rangeChiCritical;
+    const Matrix chart = state.retro.chartData;
+    try {
+        if (run.range) {
+            notices = ClusterRun::rangeCriticalsAtLevel(state, run.test);
+            lines = ClusterLines::rangeLines(state, run.test, run.layout);
+        } else {
+            // M* of a single run belongs to its bandwidth.
+            const double sigma = std::exchange(state.shared.sigma, run.sigma);
+            const auto restore = qScopeGuard([&state, sigma] { state.shared.sigma = sigma; });
+            ResultLines global = ClusterLines::globalLines(state, run.test);
+            lines = std::move(global.global);
+            notices = global.mCriticalNotices;
+        }
+    } catch (const AppError& e) {
+        alpha = before;
+        state.retro.rangeMCritical = mCriticals;
+        state.retro.rangeChiCritical = chiCriticals;
+        state.retro.chartData = chart;
+        dialogs().warning("The results cannot be shown at the level " + formatGeneral(level) + ": " +
+                          e.description());
+        showLevel(before);
+        return false;
+    }
+    showMCriticalNotices(notices);
+    rewriteGlobalList(lines);
+    redrawAtLevel(run);
+    return true;
+}
+
+void ClusterOptions::rewriteGlobalList(const std::vector<std::string>& lines) {
+    WindowParts::quietly(lstGlobalPatternSummary, [&lines](QListWidget* list) {
+        if (list->count() != static_cast<int>(lines.size())) {
+            const int row = list->currentRow();
+            list->clear();
+            list->addItems(WindowParts::toQt(lines));
+            list->setCurrentRow(row);
+            return;
+        }
+        // Row for row, in place.
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setText(QString::fromStdString(lines[static_cast<std::size_t>(i)]));
+    });
 }
 
 void ClusterOptions::connectOptions(QWidget* window) {
@@ -125,13 +192,13 @@ ClusterTest ClusterOptions::selectedTest() const {
     return ClusterTest::Rossi;
 }
 
-void ClusterOptions::setAlphaLevels() {
-    const QSignalBlocker block(cboAlpha);
-    const QString text = cboAlpha->currentText();
-    cboAlpha->clear();
-    for (const double level : kAlphaLevels) cboAlpha->addItem(QString::fromStdString(formatGeneral(level)));
-    cboAlpha->setCurrentIndex(-1);
-    cboAlpha->setEditText(text);
+void ClusterOptions::setAlphaLevels(double& alpha) {
+    WindowParts::quietly(cboAlpha, [](QComboBox* c) {
+        c->clear();
+        for (const double level : kAlphaLevels) c->addItem(QString::fromStdString(formatGeneral(level)));
+    });
+    alpha = kAlphaLevels[0];
+    showLevel(alpha);
 }
 
 void ClusterOptions::selectLocalRow(int row) {
@@ -183,20 +250,27 @@ void ClusterOptions::showMCriticalNotices(std::int32_t count) {
     for (std::int32_t i = 0; i < count; ++i) modLegend::ShowMCriticalNotice();
 }
 
-void ClusterOptions::runRequested(FrameServices& frame, TooManyBandwidths tooMany, double& alpha) {
+void ClusterOptions::runRequested(FrameServices& frame, TooManyBandwidths tooMany, AppState& state) {
     const auto run = requestedRun(tooMany);
     if (!run) return;
-    const auto level = alphaShown();
+    const auto level = alphaShown(state.retro.alpha);
     if (!level) return;
-    alpha = *level;
-    const BusyPointer busy(frame, run->range ? 0 : 1);
-    if (run->range)
-        runRange(*run);
-    else
-        runSingle(*run);
+    // The run computes at the level shown; the results it replaces are not
+    // written at it first.
+    const double before = state.retro.alpha;
+    state.retro.alpha = *level;
+    bool replaced = false;
+    {
+        const BusyPointer busy(frame, run->range ? 0 : 1);
+        replaced = run->range ? runRange(*run) : runSingle(*run);
+    }
+    if (replaced) return;
+    state.retro.alpha = before;
+    changeLevel(state, *level);
 }
 
 void ClusterOptions::clearResultLists() {
+    listed_.reset();
     for (QListWidget* list : {lstGlobalPatternSummary, lstLocalPatternSummary}) {
         WindowParts::clearQuietly(list);
         list->setFont(listFont());

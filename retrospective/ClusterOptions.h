@@ -58,9 +58,9 @@ public:
     // The first selected test option, in the order the options stand.
     ClusterTest selectedTest() const;
 
-    // The significance levels 0.05 and 0.01, each once, none of them
-    // picked; the text shown stays.
-    void setAlphaLevels();
+    // The significance levels 0.05 and 0.01, each once, with 0.05 shown and
+    // in force (`alpha`).
+    void setAlphaLevels(double& alpha);
     // The levels the significance list offers: the only ones whose
     // critical values are known.
     static constexpr double kAlphaLevels[] = {0.05, 0.01};
@@ -104,15 +104,47 @@ protected:
     // changes nothing: the last run's results stay until a run starts.
     //
     // The run is computed at the significance level the alpha box shows,
-    // which `alpha` takes; a box that shows none of the levels offered
-    // refuses the run with a warning that names them, so that no result
-    // ever stands beside a level it was not computed at.
-    void runRequested(FrameServices& frame, TooManyBandwidths tooMany, double& alpha);
-    virtual void runSingle(const RunRequest& run) = 0;
-    virtual void runRange(const RunRequest& run) = 0;
+    // which becomes the level in force (takeAlpha); a box that shows none of
+    // the levels offered refuses the run. A run refused for its data leaves
+    // the last results shown, at the level the box shows.
+    void runRequested(FrameServices& frame, TooManyBandwidths tooMany, AppState& state);
+    // Each computes and shows a run; false when it was refused and the
+    // results shown before stay.
+    virtual bool runSingle(const RunRequest& run) = 0;
+    virtual bool runRange(const RunRequest& run) = 0;
     // Empties both result lists without running their handlers and gives
-    // them the list font.
+    // them the list font; they show no run's results any more.
     void clearResultLists();
+
+    // The run whose results the lists show: its test, one bandwidth or a
+    // range, the bandwidth of a single run (its M* belongs to it, whatever
+    // bandwidth a range row chose since) and the layout of its lines.
+    struct ListedRun {
+        ClusterTest test = ClusterTest::Unadjusted;
+        bool range = false;
+        double sigma = 0.0;
+        ListLayout layout = ListLayout::Regions;
+    };
+    // Once a run has filled the lists.
+    void resultsListed(const ListedRun& run) { listed_ = run; }
+
+    // One significance level is in force at a time, `alpha`, the one the
+    // alpha box shows, and everything shown is at it: the level the box
+    // shows, picked or typed, becomes the level in force (changeLevel). A
+    // text that is none of the levels is refused with a warning that names
+    // them, and the box shows the level in force again. False when refused.
+    bool takeAlpha(AppState& state);
+    // `level` becomes the level in force. When the lists show a run's
+    // results, what depends on the level is written again at it: the
+    // critical values and M* of the global list, the range rows and their
+    // tables, then whatever else the window shows (redrawAtLevel). What
+    // cannot be written at the new level leaves the level in force, shown in
+    // the box again, after a warning that says why; false then.
+    bool changeLevel(AppState& state, double level);
+    // What the window shows of `run` besides its lists that depends on the
+    // level (the chart's critical values, the map's classes), drawn again at
+    // the level in force.
+    virtual void redrawAtLevel(const ListedRun& run) = 0;
     // A run's computation, `compute` on a working copy of `state`, which
     // the window then shows and commits. Refused, for its data, its
     // arithmetic or memory running out, it says why and gives none: nothing
@@ -134,12 +166,18 @@ protected:
     // A user's click on an option, or a pick from the significance list,
     // runs its handler; `window` owns the connections.
     void connectOptions(QWidget* window);
-    // Sets `alpha` to the level the list shows, when that is a number.
-    void readAlpha(double& alpha) const;
     // The level the alpha box shows, picked from its list or typed as one
-    // of its levels ("0.01", "0.010"); none, after a warning that names the
-    // levels offered, for any other text.
-    std::optional<double> alphaShown() const;
+    // of its levels ("0.01", "0.010"); none for any other text, after a
+    // warning that names the levels offered, and the box shows `inForce`
+    // again.
+    std::optional<double> alphaShown(double inForce);
+    // The alpha box showing `level`, picked from its list.
+    void showLevel(double level);
     // Checks the option, then runs its click handler.
     void selectOption(QRadioButton* option, void (ClusterOptions::*handler)());
+    // The global list showing `lines` in place of its own, the chosen row
+    // and the scrolled place kept, without running its handler.
+    void rewriteGlobalList(const std::vector<std::string>& lines);
+
+    std::optional<ListedRun> listed_;
 };

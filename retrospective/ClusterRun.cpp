@@ -75,11 +75,29 @@ void calcLocalM(AppState& s, ClusterTest test) {
     }
 }
 
-// M* of the running bandwidth, counting each one without a value.
-double mCritical(const AppState& s, std::int32_t& notices) {
-    const modClusterDetection::MCritical m = modClusterDetection::GetMCritical(s.area, s.shared, s.retro);
+// M* of the bandwidth in `shared`, counting each one without a value.
+double mCritical(const StudyAreaState& area, const SharedState& shared, const RetroState& retro,
+                 std::int32_t& notices) {
+    const modClusterDetection::MCritical m = modClusterDetection::GetMCritical(area, shared, retro);
     if (!m.defined) ++notices;
     return m.value;
+}
+
+// The chart of a range run: the statistic of each bandwidth (chi-square
+// for the score tests, the largest M for the M tests) and its critical value.
+void fillChartData(RetroState& r, ClusterTest test) {
+    const std::int32_t count = r.bandwidthCount;
+    r.chartData = Matrix::Zero(count, 2);
+    for (std::int32_t k = 0; k < count; ++k) {
+        const auto kk = static_cast<std::size_t>(k);
+        if (isScoreTest(test)) {
+            r.chartData(k, 0) = r.rangeChiSquare[kk];
+            r.chartData(k, 1) = r.rangeChiCritical[kk];
+        } else {
+            r.chartData(k, 0) = r.rangeStatistic[kk];
+            r.chartData(k, 1) = r.rangeMCritical[kk];
+        }
+    }
 }
 
 }  // namespace
@@ -272,14 +290,14 @@ RangeResult computeRange(AppState& s, ClusterTest test, double from, double to, 
             row.statistic = s.retro.globalScoreAdjusted;
             row.pValue = modPValue::GetChiSquarePValue(s.retro.scoreChiSquare, s.retro.scoreDf);
             row.maxM = cd::GetMaxLocalM(s.area, s.retro);
-            row.mCritical = mCritical(s, r.mCriticalNotices);
+            row.mCritical = mCritical(s.area, s.shared, s.retro, r.mCriticalNotices);
             local = &s.retro.localScoreAdjusted;
             break;
         case ClusterTest::FreemanTukey:
         case ClusterTest::Rossi:
             calcLocalM(s, test);
             row.statistic = cd::GetMaxLocalM(s.area, s.retro);
-            row.mCritical = mCritical(s, r.mCriticalNotices);
+            row.mCritical = mCritical(s.area, s.shared, s.retro, r.mCriticalNotices);
             local = &s.retro.localM;
             break;
         }
@@ -309,19 +327,33 @@ RangeResult computeRange(AppState& s, ClusterTest test, double from, double to, 
     }
     s.shared.sigma = lastSigma;
     r.globalLines.push_back(ClusterLines::rangeRule());
-
-    s.retro.chartData = Matrix::Zero(count, 2);
-    for (std::int32_t k = 0; k < count; ++k) {
-        const auto kk = static_cast<std::size_t>(k);
-        if (isScoreTest(test)) {
-            s.retro.chartData(k, 0) = s.retro.rangeChiSquare[kk];
-            s.retro.chartData(k, 1) = s.retro.rangeChiCritical[kk];
-        } else {
-            s.retro.chartData(k, 0) = s.retro.rangeStatistic[kk];
-            s.retro.chartData(k, 1) = s.retro.rangeMCritical[kk];
-        }
-    }
+    fillChartData(s.retro, test);
     return r;
+}
+
+std::int32_t rangeCriticalsAtLevel(AppState& s, ClusterTest test) {
+    namespace cd = modClusterDetection;
+    // Each bandwidth's values as the run computed them at its bandwidth,
+    // into copies: a value that cannot be computed changes no table.
+    DoubleArray mCriticals = s.retro.rangeMCritical;
+    DoubleArray chiCriticals = s.retro.rangeChiCritical;
+    SharedState atBandwidth = s.shared;
+    std::int32_t notices = 0;
+    for (std::int32_t k = 0; k < s.retro.bandwidthCount; ++k) {
+        const auto kk = static_cast<std::size_t>(k);
+        if (kk >= s.retro.rangeSigmas.size() || kk >= mCriticals.size() || kk >= chiCriticals.size() ||
+            kk >= s.retro.rangeDf.size())
+            raiseSubscriptOutOfRange(kDataErrorSource);
+        atBandwidth.sigma = s.retro.rangeSigmas[kk];
+        if (test != ClusterTest::Unadjusted) mCriticals[kk] = mCritical(s.area, atBandwidth, s.retro, notices);
+        if (isScoreTest(test))
+            chiCriticals[kk] =
+                finiteOr(cd::GetChiSquareCritical(s.retro.alpha, s.retro.rangeDf[kk]), "the critical value");
+    }
+    s.retro.rangeMCritical = std::move(mCriticals);
+    s.retro.rangeChiCritical = std::move(chiCriticals);
+    fillChartData(s.retro, test);
+    return notices;
 }
 
 }  // namespace ClusterRun

@@ -96,4 +96,12 @@ struct RangeResult {
 RangeResult computeRange(AppState& state, ClusterTest test, double from, double to, double step, std::int16_t count,
                          ListLayout layout = ListLayout::Regions);
 
+// The critical values of the last range run at the level in force
+// (state.retro.alpha), each at its own bandwidth as the run computed it: M*
+// (for every test but the unadjusted one) and the chi-square critical value
+// (for the score tests), in the range tables and in the chart's line of
+// critical values. Returns the count of M* without a value. A critical
+// value that cannot be computed raises AppError and changes nothing.
+std::int32_t rangeCriticalsAtLevel(AppState& state, ClusterTest test);
+
 }  // namespace ClusterRun

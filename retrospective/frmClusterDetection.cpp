@@ -139,7 +139,7 @@ void frmClusterDetection::optSpatialSingleSigma_Click() {
     ctx_.unload<frmSigmaChart>();
 }
 
-void frmClusterDetection::cboAlpha_Click() { readAlpha(ctx_.state.retro.alpha); }
+void frmClusterDetection::cboAlpha_Click() { takeAlpha(ctx_.state); }
 
 // ---- Buttons ----
 
@@ -216,8 +216,7 @@ void frmClusterDetection::lstGlobalPatternSummary_Click() {
             for (std::int32_t i = 1; i <= n; ++i)
                 s.retro.mapClassValues[static_cast<std::size_t>(i)] = s.retro.rangeLocalStats(k, i);
             s.shared.sigma = s.retro.rangeSigmas[static_cast<std::size_t>(k)];
-            DoubleArray legend = s.retro.mapClassValues;
-            ClusterMapLink::showClassMap(ctx_, legend, s.retro.mapClassValues);
+            ClusterMapLink::redrawClassMap(ctx_);
             ClusterMapLink::setRangeSlider(ctx_, k);
             s.shared.retroMapMode = true;
         } else {
@@ -264,10 +263,10 @@ void frmClusterDetection::runStart() {
 void frmClusterDetection::cmdRun_Click() {
     // A refused bandwidth or level changes nothing: the last run's lists,
     // map, legend, plot, report and bandwidth stay until a run starts.
-    runRequested(ctx_.frame(), TooManyBandwidths::SayWhy, ctx_.state.retro.alpha);
+    runRequested(ctx_.frame(), TooManyBandwidths::SayWhy, ctx_.state);
 }
 
-void frmClusterDetection::runSingle(const RunRequest& run) {
+bool frmClusterDetection::runSingle(const RunRequest& run) {
     const ClusterTest test = run.test;
     ClusterRun::SingleResult result;
     std::optional<AppState> work = computeRun(ctx_.state, [&](AppState& w) {
@@ -275,7 +274,7 @@ void frmClusterDetection::runSingle(const RunRequest& run) {
         ClusterRun::checkData(w);
         result = ClusterRun::computeSingle(w, test);
     });
-    if (!work) return;
+    if (!work) return false;
     showMCriticalNotices(result.lines.mCriticalNotices);
 
     runStart();
@@ -283,6 +282,7 @@ void frmClusterDetection::runSingle(const RunRequest& run) {
     ClusterRun::commit(s, std::move(*work));
     // The lines were built from these very results in the run's order.
     appendLines(result.lines);
+    resultsListed({test, false, s.shared.sigma, ListLayout::Regions});
     try {
         if (isScoreTest(test))
             ClusterMapLink::showClassMap(ctx_, s.retro.scoreLegendValues, s.retro.scoreMapValues);
@@ -297,9 +297,10 @@ void frmClusterDetection::runSingle(const RunRequest& run) {
     s.shared.retroMapMode = true;
     ClusterMapLink::showMLegend(ctx_, isMTest(test), true);
     cmdSave->setEnabled(true);
+    return true;
 }
 
-void frmClusterDetection::runRange(const RunRequest& run) {
+bool frmClusterDetection::runRange(const RunRequest& run) {
     const ClusterTest test = run.test;
     ClusterRun::RangeResult result;
     std::optional<AppState> work = computeRun(ctx_.state, [&](AppState& w) {
@@ -307,13 +308,14 @@ void frmClusterDetection::runRange(const RunRequest& run) {
         result = ClusterRun::computeRange(w, test, run.bandwidths.from, run.bandwidths.to, run.bandwidths.step,
                                           run.count);
     });
-    if (!work) return;
+    if (!work) return false;
     showMCriticalNotices(result.mCriticalNotices);
 
     runStart();
     AppState& s = ctx_.state;
     ClusterRun::commit(s, std::move(*work));
     lstGlobalPatternSummary->addItems(toQt(result.globalLines));
+    resultsListed({test, true, s.shared.sigma, ListLayout::Regions});
     // Nothing is shaded until a bandwidth is chosen, on any redraw of the
     // map either: the classes of an earlier run go with its legend.
     s.shared.retroMapMode = false;
@@ -339,6 +341,21 @@ void frmClusterDetection::runRange(const RunRequest& run) {
     c->setVisible(true);
     ClusterMapLink::showMLegend(ctx_, false, true);
     cmdSave->setEnabled(true);
+    return true;
+}
+
+void frmClusterDetection::redrawAtLevel(const ListedRun& run) {
+    AppState& s = ctx_.state;
+    if (frmSigmaChart* chart = ctx_.find<frmSigmaChart>(); chart && run.range)
+        chart->chartPlotStatistics->setChartData(s.retro.chartData, toQt(ClusterLines::rangeChartLabels(s)));
+    // The class map as the map's own redraws draw it, its M classes bounded
+    // by M* at the level in force.
+    if (!s.shared.retroMapMode || !ClusterMapLink::mapWindowOpen(ctx_)) return;
+    try {
+        ClusterMapLink::redrawClassMap(ctx_);
+    } catch (const AppError& e) {
+        dialogs().warning("The map could not be drawn: " + e.description());
+    }
 }
 
 // ---- The report ----
@@ -351,10 +368,9 @@ void frmClusterDetection::cmdSave_Click() {
     bool single = false;
     if (optSpatialSingleSigma->isChecked()) single = true;
     else if (!optSpatialSigmaRange->isChecked()) return;
-    // The report's M* is computed at the level the box shows, as a run's is.
-    const auto level = alphaShown();
-    if (!level) return;
-    ctx_.state.retro.alpha = *level;
+    // The report's M* is computed at the level the box shows, as the lists
+    // and the map show theirs.
+    if (!takeAlpha(ctx_.state)) return;
     const ClusterTest test = selectedTest();
     ClusterReport::save(lastSaveName_, [&] {
         if (!single) return ClusterLines::rangeReport(ctx_.state, test);

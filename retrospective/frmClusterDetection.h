@@ -78,8 +78,9 @@ private:
     // The map window (when open) back to the plain outlines without the
     // results' legend, tools and range controls; the statistics plot closed.
     void withdrawResults();
-    void runSingle(const RunRequest& run) override;
-    void runRange(const RunRequest& run) override;
+    bool runSingle(const RunRequest& run) override;
+    bool runRange(const RunRequest& run) override;
+    void redrawAtLevel(const ListedRun& run) override;
     void appendLines(const ResultLines& lines);
     void showEquation(const char* fileName);
     // Follows the map's tools through the map hub.

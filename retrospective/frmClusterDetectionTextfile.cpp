@@ -138,8 +138,7 @@ void frmClusterDetectionTextfile::Form_Load() {
     setFixedHeight(twipsToPixels(9965));
     selectTest(ClusterTest::Unadjusted);
     selectSingleSigma();
-    setAlphaLevels();
-    ctx_.state.retro.alpha = 0.05;
+    setAlphaLevels(ctx_.state.retro.alpha);
     cmdRun->setEnabled(false);
     cmdSave->setEnabled(false);
     showChartGroup(false);
@@ -204,7 +203,7 @@ void frmClusterDetectionTextfile::optSpatialSingleSigma_Click() {
 }
 void frmClusterDetectionTextfile::optSpatialSigmaRange_Click() { settingsChanged(); }
 
-void frmClusterDetectionTextfile::cboAlpha_Click() { readAlpha(ctx_.state.retro.alpha); }
+void frmClusterDetectionTextfile::cboAlpha_Click() { takeAlpha(ctx_.state); }
 
 void frmClusterDetectionTextfile::cmdLoadData_Click() { ctx_.show<frmSelectDataFormat>(); }
 
@@ -352,7 +351,7 @@ void frmClusterDetectionTextfile::runStart() {
 void frmClusterDetectionTextfile::cmdRun_Click() {
     // A refused bandwidth or level changes nothing: the last run's lists,
     // map, legend, chart, tools and report stay until a run starts.
-    runRequested(ctx_.frame(), TooManyBandwidths::SayInvalidRange, ctx_.state.retro.alpha);
+    runRequested(ctx_.frame(), TooManyBandwidths::SayInvalidRange, ctx_.state);
 }
 
 std::optional<AppState> frmClusterDetectionTextfile::computePointRun(const RunRequest& run,
@@ -368,12 +367,12 @@ std::optional<AppState> frmClusterDetectionTextfile::computePointRun(const RunRe
     });
 }
 
-void frmClusterDetectionTextfile::runSingle(const RunRequest& run) {
+bool frmClusterDetectionTextfile::runSingle(const RunRequest& run) {
     const ClusterTest test = run.test;
     ClusterRun::SingleResult result;
     std::optional<AppState> work =
         computePointRun(run, [&](AppState& w) { result = ClusterRun::computeSingle(w, test, kLayout); });
-    if (!work) return;
+    if (!work) return false;
 
     // The run's tools, lists and plain map replace the last run's.
     optIdentify->setEnabled(true);
@@ -383,6 +382,7 @@ void frmClusterDetectionTextfile::runSingle(const RunRequest& run) {
     ClusterRun::commit(s, std::move(*work));
     lstGlobalPatternSummary->addItems(toQt(result.lines.global));
     lstLocalPatternSummary->addItems(toQt(result.lines.local));
+    resultsListed({test, false, s.shared.sigma, kLayout});
     lastRun_ = LastRun{true, test, false, s.area.regionCount, 0};
     drawing([&] {
         DrawLegend(isScoreTest(test) ? s.retro.scoreLegendValues : s.retro.mLegendValues, kLegendClasses);
@@ -392,16 +392,17 @@ void frmClusterDetectionTextfile::runSingle(const RunRequest& run) {
     showMLegendFor(test);
     showChartGroup(false);
     cmdSave->setEnabled(true);
+    return true;
 }
 
-void frmClusterDetectionTextfile::runRange(const RunRequest& run) {
+bool frmClusterDetectionTextfile::runRange(const RunRequest& run) {
     const ClusterTest test = run.test;
     const BandwidthRange& b = run.bandwidths;
     ClusterRun::RangeResult result;
     std::optional<AppState> work = computePointRun(run, [&](AppState& w) {
         result = ClusterRun::computeRange(w, test, b.from, b.to, b.step, run.count, kLayout);
     });
-    if (!work) return;
+    if (!work) return false;
 
     optIdentify->setEnabled(false);
     runStart();
@@ -409,6 +410,7 @@ void frmClusterDetectionTextfile::runRange(const RunRequest& run) {
     AppState& s = ctx_.state;
     ClusterRun::commit(s, std::move(*work));
     lstGlobalPatternSummary->addItems(toQt(result.globalLines));
+    resultsListed({test, true, s.shared.sigma, kLayout});
     lastRun_ = LastRun{true, test, true, s.area.regionCount, run.count};
 
     s.shared.retroMapMode = true;
@@ -423,6 +425,24 @@ void frmClusterDetectionTextfile::runRange(const RunRequest& run) {
     lblStats->setText(isScoreTest(test) ? "Chi" : "M");
     lblCriticalStats->setText(isScoreTest(test) ? "Chi*" : "M*");
     cmdSave->setEnabled(true);
+    return true;
+}
+
+void frmClusterDetectionTextfile::redrawAtLevel(const ListedRun& run) {
+    AppState& s = ctx_.state;
+    if (run.range) {
+        MSChart1->setChartData(s.retro.chartData, toQt(ClusterLines::rangeChartLabels(s, kLayout)));
+        // Only a chosen bandwidth is shaded.
+        if (chosenBandwidth() >= 0) drawing([&] { redrawResult(); });
+        return;
+    }
+    // The result map as the run drew it, also after another option was
+    // chosen since: its M classes are bounded by M* at the level in force.
+    drawing([&] {
+        DoubleArray legend = isScoreTest(run.test) ? s.retro.scoreLegendValues : s.retro.mLegendValues;
+        DrawLegend(legend, kLegendClasses);
+        DrawPointClassMap(isScoreTest(run.test) ? s.retro.scoreMapValues : s.retro.mMapValues);
+    });
 }
 
 // ---- Map tools ----
@@ -480,10 +500,9 @@ void frmClusterDetectionTextfile::picPoint_Click() {
 
 void frmClusterDetectionTextfile::cmdSave_Click() {
     if (!lastRun_.valid) return;
-    // The report's M* is computed at the level the box shows, as a run's is.
-    const auto level = alphaShown();
-    if (!level) return;
-    ctx_.state.retro.alpha = *level;
+    // The report's M* is computed at the level the box shows, as the lists
+    // and the map show theirs.
+    if (!takeAlpha(ctx_.state)) return;
     ClusterReport::save(lastSaveName_, [&] {
         if (lastRun_.range) return ClusterLines::rangeReport(ctx_.state, lastRun_.test, kLayout);
         ReportLines report = ClusterLines::singleReport(ctx_.state, lastRun_.test, kLayout);

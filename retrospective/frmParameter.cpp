@@ -455,8 +455,7 @@ void frmParameter::Form_Unload() {
         ctx_.state.shared.cusumMapMode = false;
     }
     frmClusterDetection* test = ctx_.load<frmClusterDetection>();
-    test->setAlphaLevels();
-    ctx_.state.retro.alpha = 0.05;
+    test->setAlphaLevels(ctx_.state.retro.alpha);
     test->countsReplaced();
 }
 

@@ -1100,19 +1100,22 @@ TEST_F(PointWindow, ResultsStandOnlyBesideTheLevelTheyWereComputedAt) {
     EXPECT_EQ(before.global[5], criticalValueLine(0.01));
     // A text near a level is none of them.
     for (const char* text : {"0.1", "abc", "", "0.051", "0.0100001"}) {
-        SCOPED_TRACE(std::string("alpha box: \"") + text + "\"");
-        h.clearMessages();
-        h.dlg->fileCalls.clear();
-        w->cboAlpha->setEditText(text);
-        w->cmdRun->click();
-        w->cmdSave->click();
-        EXPECT_EQ(h.messageTexts(), std::vector<std::string>(2, "Alpha should be one of the levels offered: 0.05 or 0.01."));
-        EXPECT_TRUE(h.dlg->fileCalls.empty()) << "the refused save offered its dialog";
-        EXPECT_EQ(h.ctx.state.retro.alpha, 0.01);
-        EXPECT_TRUE(w->cmdSave->isEnabled());
-        EXPECT_EQ(w->globalLines(), before.global);
-        EXPECT_EQ(w->localLines(), before.local);
-        EXPECT_TRUE(w->picPoint->surface().image() == before.map);
+        for (QPushButton* button : {w->cmdRun, w->cmdSave}) {
+            SCOPED_TRACE(std::string("alpha box: \"") + text + "\", " + button->objectName().toStdString());
+            h.clearMessages();
+            h.dlg->fileCalls.clear();
+            w->cboAlpha->setEditText(text);
+            button->click();
+            EXPECT_EQ(h.messageTexts(), std::vector<std::string>{"Alpha should be one of the levels offered: 0.05 or 0.01."});
+            EXPECT_TRUE(h.dlg->fileCalls.empty()) << "the refused save offered its dialog";
+            EXPECT_EQ(h.ctx.state.retro.alpha, 0.01);
+            EXPECT_TRUE(w->cmdSave->isEnabled());
+            EXPECT_EQ(w->globalLines(), before.global);
+            EXPECT_EQ(w->localLines(), before.local);
+            EXPECT_TRUE(w->picPoint->surface().image() == before.map);
+            // After its warning the box shows the level in force again.
+            EXPECT_EQ(w->cboAlpha->currentText().toStdString(), "0.01");
+        }
     }
     h.clearMessages();
     w->cboAlpha->setEditText("0.05");

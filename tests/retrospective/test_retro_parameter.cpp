@@ -470,6 +470,8 @@ TEST_F(RetroParameter, ResetDataTwiceKeepsTwoAlphaLevels) {
     }
     EXPECT_EQ(w->cboAlpha->count(), 2);
     EXPECT_EQ(h->ctx.state.retro.alpha, 0.05);
+    // The box shows the level in force.
+    EXPECT_EQ(w->cboAlpha->currentText().toStdString(), "0.05");
     // Reset Data closed without OK leaves the test window's state alone.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     w->selectAlpha(1);

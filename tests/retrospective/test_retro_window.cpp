@@ -498,12 +498,21 @@ TEST_F(RetroWindow, AdjustedRangeRow) {
     }
 }
 
-TEST_F(RetroWindow, AlphaChoiceKeepsSaveAndLists) {
+TEST_F(RetroWindow, AlphaChoiceKeepsSaveAndWritesTheListsAtIt) {
     runSingle(ClusterTest::Rossi, "1");
     const auto before = w->globalLines();
+    const auto local = w->localLines();
     w->selectAlpha(1);
     EXPECT_EQ(state().retro.alpha, 0.01);
     EXPECT_TRUE(w->cmdSave->isEnabled());
+    // Only M* depends on the level.
+    std::vector<std::string> at01 = before;
+    ASSERT_EQ(at01.size(), 5u);
+    at01[3] = "M Critical (M*) = " + F(cd::GetMCritical(state().area, state().shared, state().retro).value, "0.000");
+    ASSERT_NE(at01[3], before[3]);
+    EXPECT_EQ(w->globalLines(), at01);
+    EXPECT_EQ(w->localLines(), local);
+    w->selectAlpha(0);
     EXPECT_EQ(w->globalLines(), before);
     for (QRadioButton* o : {w->optUnadjusted, w->optSpatialSigmaRange}) {
         runSingle(ClusterTest::Rossi, "1");
@@ -1011,24 +1020,26 @@ TEST_F(RetroWindow, ResultsStandOnlyBesideTheLevelTheyWereComputedAt) {
     // within 0.001 of one.
     for (const char* text :
          {"0.1", "abc", "", " ", "0.05x", "inf", "1e400", "0.5", "5", "0.051", "0.0499", "0.0100001"}) {
-        SCOPED_TRACE(std::string("alpha box: \"") + text + "\"");
-        h->clearMessages();
-        h->dlg->fileCalls.clear();
-        w->cboAlpha->setEditText(text);
-        w->cmdRun->click();
-        w->cmdSave->click();
-        EXPECT_EQ(h->messageTexts(), std::vector<std::string>(2, "Alpha should be one of the levels offered: 0.05 or 0.01."));
-        for (const auto& m : h->dlg->messages) {
-            EXPECT_EQ(m.title, "Warning!");
-            EXPECT_EQ(m.icon, MsgIcon::Critical);
+        for (QPushButton* button : {w->cmdRun, w->cmdSave}) {
+            SCOPED_TRACE(std::string("alpha box: \"") + text + "\", " + button->objectName().toStdString());
+            h->clearMessages();
+            h->dlg->fileCalls.clear();
+            w->cboAlpha->setEditText(text);
+            button->click();
+            EXPECT_EQ(h->messageTexts(), std::vector<std::string>{"Alpha should be one of the levels offered: 0.05 or 0.01."});
+            for (const auto& m : h->dlg->messages) {
+                EXPECT_EQ(m.title, "Warning!");
+                EXPECT_EQ(m.icon, MsgIcon::Critical);
+            }
+            EXPECT_TRUE(h->dlg->fileCalls.empty()) << "the refused save offered its dialog";
+            EXPECT_EQ(state().retro.alpha, 0.01);
+            EXPECT_EQ(w->globalLines(), global);
+            EXPECT_EQ(w->localLines(), local);
+            EXPECT_TRUE(w->cmdSave->isEnabled());
+            EXPECT_TRUE(map->picSHP->surface().image() == picture);
+            // After its warning the box shows the level in force again.
+            EXPECT_EQ(w->cboAlpha->currentText().toStdString(), "0.01");
         }
-        EXPECT_TRUE(h->dlg->fileCalls.empty()) << "the refused save offered its dialog";
-        EXPECT_EQ(state().retro.alpha, 0.01);
-        EXPECT_EQ(w->globalLines(), global);
-        EXPECT_EQ(w->localLines(), local);
-        EXPECT_TRUE(w->cmdSave->isEnabled());
-        EXPECT_TRUE(map->picSHP->surface().image() == picture);
-        EXPECT_EQ(w->cboAlpha->currentText().toStdString(), text);
     }
 
     struct Typed {
@@ -1046,10 +1057,12 @@ TEST_F(RetroWindow, ResultsStandOnlyBesideTheLevelTheyWereComputedAt) {
         EXPECT_EQ(w->globalLines()[5], criticalValueLine(t.level));
     }
 
-    // The report's M* is that of the level the box shows.
+    // The report's M* is that of the level the box shows, and so is the
+    // list's once the level is taken.
     w->optRossi->click();
     w->cboAlpha->setEditText("0.05");
     w->cmdRun->click();
+    const std::string runMCritical = w->globalLines()[3];
     w->cboAlpha->setEditText("0.01");
     const std::string path = dir + "/alpha-report.txt";
     h->dlg->queueFile(path);
@@ -1059,7 +1072,8 @@ TEST_F(RetroWindow, ResultsStandOnlyBesideTheLevelTheyWereComputedAt) {
     const std::vector<std::string> report = readTextFileLines(path);
     ASSERT_GE(report.size(), 4u);
     EXPECT_EQ(report[3], "M Critical (M*) = " + F(cd::GetMCritical(state().area, state().shared, state().retro).value, "0.000"));
-    EXPECT_NE(w->globalLines()[3].substr(18), report[3].substr(18)) << "the run's M* was at 0.05, the report's at 0.01";
+    EXPECT_NE(runMCritical, report[3]) << "the run's M* was at 0.05, the report's at 0.01";
+    EXPECT_EQ(w->globalLines()[3], report[3]);
 }
 
 // Counts of millions per region fill the columns of the local list and of
