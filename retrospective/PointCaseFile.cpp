@@ -138,7 +138,7 @@ PointCaseData parse(const std::vector<std::string>& lines, Format format) {
 }
 
 PointCaseData read(const std::string& path, Format format) try {
-    return parse(readTextFileLines(path), format);
+    return parse(readTextFileRows(path), format);
 } catch (const std::bad_alloc&) {
     raiseTooLargeToRead(path, kRefusalSource);
 }

@@ -182,6 +182,44 @@ TEST(PointCaseFile, ReadsCrLfAndLoneLfLinesWithoutAPointForTheFinalLineEnd) {
     EXPECT_EQ(d.totalCases, 6.0);
 }
 
+// A file as editors and spreadsheets write it reads as the same file
+// without what they add: a byte order mark, empty lines or lines of blanks
+// at the end, a CR doubled before its LF. A blank line among the points
+// stays refused by its number.
+TEST(PointCaseFile, ReadsFilesAsEditorsAndSpreadsheetsWriteThem) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* refusal;  // null: read as the three points a, b, c
+    } cases[] = {
+        {"spreadsheet CSV UTF-8", "\xEF\xBB\xBF" "a,0,0,10,1\r\nb,1,0,10,2\r\nc,0,1,20,3\r\n\r\n", nullptr},
+        {"empty lines at the end, LF", "a,0,0,10,1\nb,1,0,10,2\nc,0,1,20,3\n\n\n", nullptr},
+        {"a last line of blanks", "a,0,0,10,1\r\nb,1,0,10,2\r\nc,0,1,20,3\r\n  \t\r\n", nullptr},
+        {"CR CR LF", "a,0,0,10,1\r\r\nb,1,0,10,2\r\r\nc,0,1,20,3\r\r\n", nullptr},
+        {"a blank line among the points", "a,0,0,10,1\r\n\r\nb,1,0,10,2\r\nc,0,1,20,3\r\n\r\n",
+         "Line 2 is empty: every line must hold one point (ID, X, Y and two counts)."},
+        {"a line of blanks among the points", "a,0,0,10,1\n \nb,1,0,10,2\nc,0,1,20,3\n",
+         "Line 2 holds 1 comma-separated fields instead of five (ID, X, Y and two counts)."},
+    };
+    const std::string dir = scratchDir("points-as-written");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/points.txt";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        try {
+            const auto d = PointCaseFile::read(path, Format::PopulationCase);
+            EXPECT_EQ(c.refusal, nullptr) << "read";
+            EXPECT_EQ(d.pointCount, 3.0);
+            EXPECT_EQ(d.centroidTable[1].ID, "a");
+            EXPECT_EQ(d.centroidTable[3].ID, "c");
+            EXPECT_EQ(d.totalCases, 6.0);
+        } catch (const AppError& e) {
+            ASSERT_NE(c.refusal, nullptr) << e.description();
+            EXPECT_EQ(e.description(), c.refusal);
+        }
+    }
+}
+
 // What stands under the chosen name is named when it is no file to read.
 TEST(PointCaseFile, AFolderAPipeOrADeviceIsNamedAsSuch) {
     const std::string dir = scratchDir("points_not_files");
