@@ -167,8 +167,79 @@ INSTANTIATE_TEST_SUITE_P(
                     {"a,0,0,1e300,1e-300", "b,1,1,6,4"},
                     Format::ObsExp,
                     "Line 1 holds values too small to compute with: its expected count (1E-300) divided by the "
-                    "observed counts of the file (they add up to 1E+300) comes to 0."}),
+                    "observed counts of the file (they add up to 1E+300) comes to 0."},
+        // The expected counts and shares hold, but the run would leave the
+        // doubles: the value is named by its line and column.
+        RefusalCase{"observed_count_of_1e308",
+                    {"a,0,0,1e308,2", "b,1,1,3,4"},
+                    Format::ObsExp,
+                    "Line 1 holds values too large to compute with: its observed count (1E+308) brings the observed "
+                    "counts of the file to 1E+308, and the score statistics divide by the square of that total, which "
+                    "is beyond what this program can hold."},
+        RefusalCase{"case_count_of_1e308_on_a_later_line",
+                    {"a,0,0,100,1", "b,1,1,200,1e308"},
+                    Format::PopulationCase,
+                    "Line 2 holds values too large to compute with: its case count (1E+308) brings the case counts of "
+                    "the file to 1E+308, and the score statistics divide by the square of that total, which is beyond "
+                    "what this program can hold."},
+        RefusalCase{"expected_count_of_1e308",
+                    {"a,0,0,5,1e308", "b,1,1,3,4"},
+                    Format::ObsExp,
+                    "Line 1 holds values too large to compute with: its expected count (1E+308) stands beside an "
+                    "observed count of 5, and the score statistics add up the squares of the differences between "
+                    "observed and expected counts of the 2 points (up to 2 times over, at some bandwidths), which is "
+                    "beyond what this program can hold."},
+        RefusalCase{"population_of_1e308",
+                    {"a,0,0,1e308,1", "b,1,1,100,4"},
+                    Format::PopulationCase,
+                    "Line 1 holds values too large to compute with: its population (1E+308) is so large that the "
+                    "populations of the other lines (they add up to 100) are lost in the total of the file, and the "
+                    "share of the cases expected on them comes to 0."},
+        // The square of the case total holds; the squares of the
+        // differences, summed over as many points, do not.
+        RefusalCase{"case_count_whose_difference_squared_leaves_the_doubles",
+                    {"a,0,0,1,1.2e154", "b,1,0,1,1", "c,0,1,1,1"},
+                    Format::PopulationCase,
+                    "Line 1 holds values too large to compute with: its case count (1.2E+154) stands beside an "
+                    "expected count of 4E+153, and the score statistics add up the squares of the differences between "
+                    "observed and expected counts of the 3 points (up to 3 times over, at some bandwidths), which is "
+                    "beyond what this program can hold."},
+        RefusalCase{"expected_count_far_below_its_difference",
+                    {"a,0,0,1e10,1e-300", "b,1,1,3,4"},
+                    Format::ObsExp,
+                    "Line 1 holds values too small to compute with: its expected count (1E-300) stands beside an "
+                    "observed count of 10000000000, and the adjusted score adds up the squares of the differences "
+                    "between observed and expected counts, each divided by its expected count, of the 2 points (up to "
+                    "2 times over, at some bandwidths), which is beyond what this program can hold."},
+        RefusalCase{"expected_count_whose_product_with_the_observed_leaves_the_doubles",
+                    {"a,0,0,1.3e154,1.9e154", "b,1,0,1,1", "c,0,1,1,1", "d,1,1,1,1"},
+                    Format::ObsExp,
+                    "Line 1 holds values too large to compute with: its expected count (1.9E+154) stands beside an "
+                    "observed count of 1.3E+154, and the M statistics take four times the expected count and its "
+                    "product with the observed count, which is beyond what this program can hold."}),
     CaseNameOf{});
+
+// Just below what leaves the doubles a file is taken: every test of the
+// run computes with it (see FrameExpectedCounts for the runs).
+TEST(PointCaseFile, CountsJustBelowWhatTheRunCanHoldAreTaken) {
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        Format format;
+    } cases[] = {
+        {"a case total whose square holds", {"a,0,0,1,1e154", "b,1,0,1,1"}, Format::PopulationCase},
+        {"an observed count whose difference squared holds", {"a,0,0,1e153,2", "b,1,1,3,4"}, Format::ObsExp},
+        {"an expected count whose product with the observed holds",
+         {"a,0,0,1.3e154,1.35e154", "b,1,0,1,1", "c,0,1,1,1", "d,1,1,1,1"}, Format::ObsExp},
+        {"an expected count small beside its difference",
+         {"a,0,0,1e5,1e-290", "b,1,1,3,4"}, Format::ObsExp},
+        {"a population whose total keeps the others", {"a,0,0,1e15,1", "b,1,1,100,4"}, Format::PopulationCase},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PointCaseFile::parse(c.lines, c.format).pointCount, static_cast<double>(c.lines.size()));
+    }
+}
 
 TEST(PointCaseFile, ReadsCrLfAndLoneLfLinesWithoutAPointForTheFinalLineEnd) {
     const std::string path = ::testing::TempDir() + "/points_line_ends.txt";
