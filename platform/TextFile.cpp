@@ -240,17 +240,35 @@ std::vector<std::string> readTextFileLines(const std::string& path) {
     if (in.bad()) raisePathFileAccess(path, "the file could not be read to its end");
     std::vector<std::string> lines;
     std::string cur;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // The byte order mark a spreadsheet's "CSV UTF-8" puts first is no
+    // part of the first line.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    const std::size_t start = std::string_view(text).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    for (std::size_t i = start; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\r' || c == '\n') {
             lines.push_back(cur);
             cur.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (c == '\r') {
+                // CR LF ends one line, and so does CR CR LF: a CR LF file
+                // written again in text mode, which doubles its CRs.
+                std::size_t next = i + 1;
+                while (next < text.size() && text[next] == '\r') ++next;
+                if (next < text.size() && text[next] == '\n') i = next;
+            }
         } else {
             cur += c;
         }
     }
     if (!cur.empty()) lines.push_back(cur);
+    return lines;
+}
+
+bool isBlankLine(std::string_view line) noexcept { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+std::vector<std::string> readTextFileRows(const std::string& path) {
+    std::vector<std::string> lines = readTextFileLines(path);
+    while (!lines.empty() && isBlankLine(lines.back())) lines.pop_back();
     return lines;
 }
 

@@ -48,10 +48,21 @@ std::string withExtension(const std::string& path, const std::string& ext);
 // left as it was.
 void writeTextFileLines(const std::string& path, const std::vector<std::string>& lines);
 
-// Reads a text file as lines; a line ends at CR LF, LF or CR. Raises AppError
+// Reads a text file as lines; a line ends at CR LF, LF or CR, and at CR CR LF
+// (any run of CRs before an LF), which a CR LF file written again in text
+// mode has. A UTF-8 byte order mark at the start is skipped. Raises AppError
 // 53 "File not found" when nothing is under the name and 75 when it cannot
 // be read (a folder, a pipe or a device is named as such, see FileChecks).
 std::vector<std::string> readTextFileLines(const std::string& path);
+
+// Whether a line holds nothing but blanks and tabs (or nothing at all).
+bool isBlankLine(std::string_view line) noexcept;
+
+// The lines of a text file of rows, as editors and spreadsheets write it:
+// readTextFileLines without the empty lines or lines of blanks at its end,
+// which are only line ends. A blank line among the rows stays, for the
+// reader to refuse by its number.
+std::vector<std::string> readTextFileRows(const std::string& path);
 
 // For the readers of text files, which catch an allocation that failed at
 // their entry: raises AppError 7 (Out of memory) saying that there is not

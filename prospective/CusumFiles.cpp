@@ -19,13 +19,10 @@ using modCusum::Rows;
     throw AppError(RuntimeErrors::InvalidArgument, "The file \"" + path + "\" " + why, CusumFile::kFormatError);
 }
 
-bool blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
-
 // The lines of the file without the blank lines at its end, which are only
 // line ends.
 std::vector<std::string> readLines(const std::string& path) {
-    std::vector<std::string> lines = readTextFileLines(path);
-    while (!lines.empty() && blank(lines.back())) lines.pop_back();
+    std::vector<std::string> lines = readTextFileRows(path);
     if (lines.empty()) refuse(path, "is empty.");
     return lines;
 }
@@ -55,7 +52,7 @@ Matrix readRows(const std::string& path, const std::vector<std::string>& lines, 
     // A blank line among the rows is named itself: counted as a row, it
     // would have the line count blamed, which is not what is wrong.
     for (std::size_t i = first; i < lines.size(); ++i)
-        if (blank(lines[i]))
+        if (isBlankLine(lines[i]))
             refuse(path, "has an empty line " + std::to_string(i + 1) + ": every line " + eachLine + " one " +
                              (rows == Rows::Points ? "point." : "region."));
     const std::size_t held = lines.size() - first;
@@ -123,7 +120,15 @@ Loaded Read(const std::string& path, std::int32_t rowCount, Rows rows) try {
     const std::vector<std::string> lines = readLines(path);
     Loaded out;
     out.header = lines.front();
+    // A header that names no period would load as a file of none, and a
+    // continuation from it would start every row from 0 without a word.
+    if (isBlankLine(out.header))
+        refuse(path, "has an empty line 1: the first line must be the header that names the periods of the cusums "
+                     "(period1,period2,...).");
     const std::size_t periods = commaPieceCount(out.header) - 1;  // the commas of the header
+    if (periods == 0)
+        refuse(path, "has a header that names no period: the first line must name the periods of the cusums, each "
+                     "followed by a comma (period1,period2,...).");
     if (periods > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1))
         refuse(path, "has a header of more periods than a run can hold.");
     out.periodCount = static_cast<double>(periods);

@@ -47,9 +47,9 @@ struct Loaded {
     std::string header;
 };
 // Reads a .csm for `rowCount` rows. Refused: a file that cannot be read,
-// an empty file, a blank line among the rows, a row count other than
-// rowCount, a line with fewer than periodCount values, a value that is not
-// a number.
+// an empty file, an empty first line or a header that names no period (no
+// comma), a blank line among the rows, a row count other than rowCount, a
+// line with fewer than periodCount values, a value that is not a number.
 Loaded Read(const std::string& path, std::int32_t rowCount, modCusum::Rows rows = modCusum::Rows::Regions);
 
 }  // namespace CusumFile

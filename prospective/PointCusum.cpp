@@ -26,9 +26,8 @@ constexpr const char* kSource = "PointCusum";
 namespace PointCoordinateFile {
 
 Loaded Read(const std::string& path) try {
-    const std::vector<std::string> lines = readTextFileLines(path);
-    if (lines.empty() || std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty(); }))
-        refuse("The file \"" + path + "\" is empty.");
+    const std::vector<std::string> lines = readTextFileRows(path);
+    if (lines.empty()) refuse("The file \"" + path + "\" is empty.");
     if (commaPieceCount(lines.front()) != 3)
         refuse("ID, XY Coordinates file was misspecified.");
     Loaded out;

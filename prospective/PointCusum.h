@@ -26,8 +26,9 @@ struct Loaded {
     std::vector<CentroidRecord> points;
     std::int32_t count = 0;
 };
-// One line "ID,X,Y" per point. Refused: an unreadable or empty file, a
-// first line with other than three fields, a later line with fewer, an
+// One line "ID,X,Y" per point; blank lines at the end are only line ends.
+// Refused: an unreadable or empty file, a first line with other than three
+// fields, a later line with fewer (a blank one among the points too), an
 // X or Y that is not a finite number.
 Loaded Read(const std::string& path);
 
@@ -74,8 +75,8 @@ Matrix Weights(const std::vector<CentroidRecord>& points, std::int32_t pointCoun
 // The run: smoothing of z (0..N by 0..T) with the kernel and the
 // recursion, from zero when `saved` is null, else from the saved cusums'
 // last column (the saved values are kept as they are, without a floor).
-// `saved` must hold a row per point; one of no periods (a header without
-// a comma) continues every point from 0. Raises AppError, committing nothing,
+// `saved` must hold a row per point (its reader refuses a file whose
+// header names no period). Raises AppError, committing nothing,
 // when an input does not fit, a value leaves the double range or the memory
 // left cannot hold the run (7). The kernel lives only while it smooths.
 Result Run(const std::vector<CentroidRecord>& points, std::int32_t pointCount, const Matrix& z,

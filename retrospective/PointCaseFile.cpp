@@ -6,6 +6,7 @@
 #include "platform/Error.h"
 #include "platform/Format.h"
 #include "platform/TextFile.h"
+#include "stats/modClusterDetection.h"
 
 namespace PointCaseFile {
 
@@ -134,11 +135,50 @@ PointCaseData parse(const std::vector<std::string>& lines, Format format) {
             refuse(lineText(i) + (format == Format::PopulationCase ? " has a population of 0" : " has an expected count of 0") +
                    ", so its expected count is not positive and the test cannot be computed.");
     }
+    // A population beside which the others are lost in the total takes a
+    // share of 1: the share of the cases expected elsewhere, and with it the
+    // variance of its count that the score statistics take, come to 0.
+    if (format == Format::PopulationCase && n > 1)
+        for (std::size_t k = 1; k <= n; ++k) {
+            if (d.expectedShare[k] != 1.0) continue;
+            double others = 0.0;
+            for (std::size_t j = 1; j <= n; ++j)
+                if (j != k) others += d.population[j];
+            refuse(lineText(k) + " holds values too large to compute with: its population (" +
+                   formatGeneral(d.population[k]) + ") is so large that the populations of the other lines (they "
+                   "add up to " + formatGeneral(others) + ") are lost in the total of the file, and the share of "
+                   "the cases expected on them comes to 0.");
+        }
+    // Counts whose squares or products leave the doubles in the run (at
+    // some bandwidth) are named here, by line and column: the run would
+    // only say that a statistic has no finite value.
+    if (const auto over = modClusterDetection::FindCountOverflow(d.observed, d.expected, T, static_cast<std::int32_t>(n))) {
+        const auto k = static_cast<std::size_t>(over.record);
+        const bool popCase = format == Format::PopulationCase;
+        const std::string cases = popCase ? "case" : "observed";
+        const std::string o = formatGeneral(d.observed[k]), e = formatGeneral(d.expected[k]);
+        std::string held;
+        if (over.cause == modClusterDetection::CountOverflow::Cause::CaseTotal)
+            held = "its " + cases + " count (" + o + ") brings the " + cases + " counts of the file to " +
+                   formatGeneral(T);
+        else if (popCase && !over.observedSide)
+            held = "its population (" + formatGeneral(d.population[k]) + ") gives it an expected count of " + e +
+                   " beside a case count of " + o;
+        else if (popCase)
+            held = "its case count (" + o + ") stands beside an expected count of " + e;
+        else if (over.observedSide)
+            held = "its observed count (" + o + ") stands beside an expected count of " + e;
+        else
+            held = "its expected count (" + e + ") stands beside an observed count of " + o;
+        refuse(lineText(k) + " holds values too " + (over.tooSmall ? "small" : "large") + " to compute with: " + held +
+               ", and " + modClusterDetection::CountOverflowReason(over.cause, static_cast<std::int32_t>(n), "points") +
+               ", which is beyond what this program can hold.");
+    }
     return d;
 }
 
 PointCaseData read(const std::string& path, Format format) try {
-    return parse(readTextFileLines(path), format);
+    return parse(readTextFileRows(path), format);
 } catch (const std::bad_alloc&) {
     raiseTooLargeToRead(path, kRefusalSource);
 }

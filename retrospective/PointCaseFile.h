@@ -39,7 +39,8 @@ struct PointCaseData {
 // five fields gets the format message.
 PointCaseData parse(const std::vector<std::string>& lines, Format format);
 
-// Reads and parses the file at `path` (errors of reading raise AppError as
+// Reads and parses the rows of the file at `path`, the blank lines at its
+// end being only line ends (errors of reading raise AppError as
 // readTextFileLines does).
 PointCaseData read(const std::string& path, Format format);
 

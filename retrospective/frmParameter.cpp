@@ -14,6 +14,7 @@
 #include "platform/DbfTable.h"
 #include "platform/Format.h"
 #include "retrospective/frmClusterDetection.h"
+#include "stats/modClusterDetection.h"
 #include "ui/Dialogs.h"
 #include "ui/Twips.h"
 #include "ui/WindowParts.h"
@@ -394,6 +395,42 @@ std::optional<frmParameterCounts> frmParameter::readData() {
                 return std::nullopt;
             }
         }
+    }
+
+    // A population beside which the others are lost in the total takes a
+    // share of 1: the share of the cases expected elsewhere, and with it the
+    // variance of its count that the score statistics take, come to 0.
+    if (popCase && n > 1)
+        for (std::size_t k = 1; k < size; ++k) {
+            if (share[k] != 1.0) continue;
+            double others = 0.0;
+            for (std::size_t j = 1; j < size; ++j)
+                if (j != k) others += population[j];
+            d.warning("Data include values too large to compute with. Record " + std::to_string(k) + " of the field '" +
+                      table->Field(baseField).Name + "' holds " + formatGeneral(population[k]) +
+                      " and the populations of the other records add up to " + formatGeneral(others) +
+                      ": they are lost in the total, and the share of the cases expected in the other regions comes "
+                      "to 0. Check data and try again!");
+            return std::nullopt;
+        }
+    // Counts whose squares or products leave the doubles in the run (at
+    // some bandwidth) are named here, where they can be mended: the run
+    // would only say that a statistic has no finite value.
+    if (const auto over = modClusterDetection::FindCountOverflow(observed, expected, totalCases, n)) {
+        const auto k = static_cast<std::size_t>(over.record);
+        const bool total = over.cause == modClusterDetection::CountOverflow::Cause::CaseTotal;
+        const double held = over.observedSide ? observed[k] : popCase ? population[k] : expected[k];
+        d.warning(std::string("Data include values too ") + (over.tooSmall ? "small" : "large") +
+                  " to compute with. Record " + std::to_string(k) + " of the field '" +
+                  table->Field(over.observedSide ? countField : baseField).Name + "' holds " +
+                  formatGeneral(held) + " and " +
+                  (total ? std::string("the ") + (popCase ? "case" : "observed") + " counts add up to " +
+                               formatGeneral(totalCases)
+                         : "the observed and expected counts of region " + std::to_string(k) + " are " +
+                               formatGeneral(observed[k]) + " and " + formatGeneral(expected[k])) +
+                  ": " + modClusterDetection::CountOverflowReason(over.cause, n, "regions") +
+                  ", which is beyond what this program can hold. Check data and try again!");
+        return std::nullopt;
     }
 
     frmParameterCounts c;

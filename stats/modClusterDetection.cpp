@@ -1,6 +1,7 @@
 #include "stats/modClusterDetection.h"
 
 #include <cmath>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -881,6 +882,73 @@ double GetChiSquareCritical(const double& alpha, const double& df) {
         fail(RuntimeErrors::InvalidArgument,
              "The chi-square critical value has no value for " + formatGeneral(df) + " degrees of freedom.", source);
     return finiteResult(df * std::pow(base, 1.0 / 0.33333), "chi-square critical value", source);
+}
+
+CountOverflow FindCountOverflow(const DoubleArray& observed, const DoubleArray& expected, double totalCases,
+                                std::int32_t n) {
+    // In extended precision, whose range holds every square and sum of
+    // squares of doubles: a bound that leaves the doubles is seen as such.
+    using L = long double;
+    const L most = std::numeric_limits<double>::max();
+    const L rows = n;
+    CountOverflow found;
+    auto blame = [&](CountOverflow::Cause cause, Index record, bool observedSide, bool tooSmall = false) {
+        found.cause = cause;
+        found.record = static_cast<std::int32_t>(record);
+        found.observedSide = observedSide;
+        found.tooSmall = tooSmall;
+        return found;
+    };
+    if (static_cast<L>(totalCases) * totalCases > most) {
+        Index largest = 1;
+        for (Index j = 2; j <= n; ++j)
+            if (observed[at(j)] > observed[at(largest)]) largest = j;
+        return blame(CountOverflow::Cause::CaseTotal, largest, true);
+    }
+    L squares = 0.0L, quotients = 0.0L;
+    Index mostSquare = 1, mostQuotient = 1;
+    L largestSquare = -1.0L, largestQuotient = -1.0L;
+    for (Index j = 1; j <= n; ++j) {
+        const L d = static_cast<L>(observed[at(j)]) - expected[at(j)];
+        const L square = d * d, quotient = square / expected[at(j)];
+        squares += square;
+        quotients += quotient;
+        if (square > largestSquare) {
+            largestSquare = square;
+            mostSquare = j;
+        }
+        if (quotient > largestQuotient) {
+            largestQuotient = quotient;
+            mostQuotient = j;
+        }
+    }
+    if (rows * squares > most)
+        return blame(CountOverflow::Cause::Differences, mostSquare,
+                     observed[at(mostSquare)] >= expected[at(mostSquare)]);
+    if (rows * quotients > most) return blame(CountOverflow::Cause::Quotients, mostQuotient, false, true);
+    for (Index j = 1; j <= n; ++j) {
+        const L o = observed[at(j)], e = expected[at(j)];
+        if (4.0L * e + 1.0L > most || o * e > most) return blame(CountOverflow::Cause::Products, j, o > e);
+    }
+    return found;
+}
+
+std::string CountOverflowReason(CountOverflow::Cause cause, std::int32_t n, const std::string& rows) {
+    const std::string over = " of the " + std::to_string(n) + " " + rows + " (up to " + std::to_string(n) +
+                             " times over, at some bandwidths)";
+    switch (cause) {
+    case CountOverflow::Cause::CaseTotal: return "the score statistics divide by the square of that total";
+    case CountOverflow::Cause::Differences:
+        return "the score statistics add up the squares of the differences between observed and expected counts" +
+               over;
+    case CountOverflow::Cause::Quotients:
+        return "the adjusted score adds up the squares of the differences between observed and expected counts, "
+               "each divided by its expected count," + over;
+    case CountOverflow::Cause::Products:
+        return "the M statistics take four times the expected count and its product with the observed count";
+    case CountOverflow::Cause::None: break;
+    }
+    return {};
 }
 
 Matrix ScoreWeightsUnadjusted(const RetroState& retro) { return retro.scoreWeights; }

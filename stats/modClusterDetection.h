@@ -67,6 +67,46 @@ inline constexpr const char* kMCriticalNoticeTitle = "Warning!";
 // 0 for any other alpha. df where the value does not exist raises an error.
 double GetChiSquareCritical(const double& alpha, const double& df);
 
+// Counts a run cannot compute with: the values whose sums, squares or
+// products leave the doubles in the arithmetic of some test at some
+// bandwidth, found from the counts alone, before a kernel exists. The data
+// inputs refuse them where they are read, naming the value, instead of
+// letting a run stop later on a statistic without a finite value.
+//
+// What the counts decide, with T the case total and d = O - E:
+// - both score statistics divide by T * T (their variance and the
+//   unadjusted standardisation);
+// - the unadjusted global score adds up U(i)^2, and U(i) is at most the
+//   length of d (the rows of the kernel have unit length), so it stays
+//   below N * sum d^2, which a kernel can come near (two tight clusters of
+//   points with opposite excesses come within a factor of 2);
+// - the adjusted one the same with d / sqrt(E): below N * sum d^2 / E;
+// - the M statistics take 4 E + 1 (Freeman-Tukey), 3 E and E * O (Rossi).
+// Counts below all of these compute at every bandwidth.
+struct CountOverflow {
+    enum class Cause { None, CaseTotal, Differences, Quotients, Products };
+    Cause cause = Cause::None;
+    // The region or point (1..N) whose value to name: for CaseTotal the one
+    // with the largest observed count, else the one that holds most of the
+    // sum, or whose product leaves the doubles.
+    std::int32_t record = 0;
+    // Whether its observed count is the value beyond reason, else its
+    // expected count (or the population it is derived from).
+    bool observedSide = true;
+    // Whether the value is too small (an expected count far below the
+    // square of its difference from the observed count), else too large.
+    bool tooSmall = false;
+    explicit operator bool() const noexcept { return cause != Cause::None; }
+};
+// O and E for regions 1..n, T their case total (n >= 1, every E > 0, all
+// finite).
+CountOverflow FindCountOverflow(const DoubleArray& observed, const DoubleArray& expected, double totalCases,
+                                std::int32_t n);
+// What the run does that leaves the doubles, for the messages: a clause
+// that "which is beyond what this program can hold" may follow. `rows` names
+// the N rows ("regions", "points").
+std::string CountOverflowReason(CountOverflow::Cause cause, std::int32_t n, const std::string& rows);
+
 // The matrices the engine never stores, built on request from the stored
 // weights: W, W(i,j)/sqrt(E_j) (0..N by 0..N) and C, C(i,j)/sqrt(p_i p_j)
 // (0..N-1 by 0..N-1), with the E and p that CalcScoreWeights read.

@@ -68,7 +68,7 @@ std::vector<std::string> regionLines(const std::string& dbfPath) {
 std::vector<std::string> pointLines(const std::string& coordinatePath, int& inOutbreak) {
     SampleRng rng(20270106);
     std::vector<std::string> lines;
-    for (const std::string& point : readTextFileLines(coordinatePath)) {
+    for (const std::string& point : readTextFileRows(coordinatePath)) {
         const std::vector<std::string> fields = splitCommas(point);
         const auto x = fields.size() == 3 ? parseNumber(fields[1]) : std::nullopt;
         const auto y = fields.size() == 3 ? parseNumber(fields[2]) : std::nullopt;

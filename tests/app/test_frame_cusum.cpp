@@ -4,6 +4,7 @@
 // opening another study area during the animation stops it and refills
 // the window's field lists.
 #include <QComboBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QPointer>
 #include <QTimer>
@@ -22,7 +23,9 @@
 #include "prospective/frmTxtFileOpen.h"
 #include "prospective/frmUnivariate.h"
 #include "tests/app/FrameFixture.h"
+#include "tests/support/RealClick.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WrittenAs.h"
 
 namespace frametest {
 namespace {
@@ -140,6 +143,62 @@ TEST_F(FrameCusumTest, TheContinuationTakesACusumFileOnlyOnTheStudyAreaItWasLoad
 
 namespace frametest {
 namespace {
+
+// The sample's period matrix file and a saved cusum file as a spreadsheet
+// or an editor writes them run as the files themselves: the same cusums
+// from zero, and the same continuation.
+TEST_F(FrameCusumTest, FilesAsEditorsAndSpreadsheetsWriteThemRunAsTheFilesThemselves) {
+    frmUnivariate* u = openSample();
+    ASSERT_NE(u, nullptr);
+    const std::string dir = scratchDir("cusum-written");
+    const std::string sampleZ = sourcePath("data/sample/sample_z.txt");
+    u->selectExistingTextfile();
+    dlg->queueFile(sampleZ);
+    realClick(u->cmdCalc);
+    ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+    const Matrix fromFile = ctx->state.cusum.cusumValues;
+    const std::vector<std::string> lines = u->periodLines();
+    dlg->queueFile(dir + "/run.csm");
+    u->cmdSaveCusum_Click();
+    // The continuation of the saved run on the same periods.
+    u->selectPrevious();
+    realClick(u->cmdCalc);
+    frmTxtFileOpen* d = ctx->find<frmTxtFileOpen>();
+    ASSERT_NE(d, nullptr);
+    dlg->queueFile(dir + "/run.csm");
+    realClick(d->cmdOpen);
+    dlg->queueFile(sampleZ);
+    realClick(d->cmdOK);
+    ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+    const Matrix continued = ctx->state.cusum.cusumValues;
+    ASSERT_FALSE(continued == fromFile);
+
+    for (WrittenAs how : kEveryWriting) {
+        SCOPED_TRACE(writingName(how));
+        rewriteAs(how, sampleZ, dir + "/z.csv");
+        rewriteAs(how, dir + "/run.csm", dir + "/edited.csm");
+        dlg->queueFile(dir + "/edited.csm");
+        realClick(d->cmdOpen);
+        ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+        EXPECT_EQ(ctx->state.cusum.previousPeriodCount, 12.0);
+        dlg->queueFile(dir + "/z.csv");
+        realClick(d->cmdOK);
+        ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+        EXPECT_TRUE(ctx->state.cusum.cusumValues == continued);
+
+        d->cmdExit_Click();
+        u->selectZero();
+        dlg->queueFile(dir + "/z.csv");
+        realClick(u->cmdCalc);
+        ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+        EXPECT_TRUE(ctx->state.cusum.cusumValues == fromFile);
+        EXPECT_EQ(u->periodLines(), lines);
+        u->selectPrevious();
+        realClick(u->cmdCalc);
+        d = ctx->find<frmTxtFileOpen>();
+        ASSERT_NE(d, nullptr);
+    }
+}
 
 TEST_F(FrameCusumTest, TheRetrospectiveEntryClosesTheCusumWindow) {
     frmUnivariate* u = openSample();

@@ -81,6 +81,19 @@ TEST_F(FrameExpectedCounts, TheDataInputRefusesValuesTooLargeToComputeWith) {
          "observed counts add up to 3E-300: the expected count of region 1 (10000000000) divided by that total is "
          "beyond what this program can hold. Check data and try again!",
          true, {"1e10", "4", "5"}, {"1e-300", "2e-300", "0"}},
+        // Expected counts and shares that hold, in a run that would leave the
+        // doubles: the field and the record of the value are named.
+        {"an observed count of 1E+308", "POP", "BIGCASES",
+         "Data include values too large to compute with. Record 2 of the field 'BIGCASES' holds 1E+308 and the "
+         "observed counts add up to 1E+308: the score statistics divide by the square of that total, which is beyond "
+         "what this program can hold. Check data and try again!",
+         true, bigPop, bigCases},
+        {"an expected count of 1E+308", "BIGPOP", "CASES",
+         "Data include values too large to compute with. Record 1 of the field 'BIGPOP' holds 1E+308 and the observed "
+         "and expected counts of region 1 are 12 and 1E+308: the score statistics add up the squares of the "
+         "differences between observed and expected counts of the 3 regions (up to 3 times over, at some "
+         "bandwidths), which is beyond what this program can hold. Check data and try again!",
+         true, {"1e308", "5", "7"}, bigCases},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,6 +167,24 @@ TEST_F(FrameExpectedCounts, ThePointFileRefusesValuesTooLargeToComputeWith) {
          "a,0,0,0.25,4\nb,1,0,0.25,1e308\nc,0,1,0,2\n",
          "Line 2 holds values too large to compute with: its expected count (1E+308) divided by the observed counts "
          "of the file (they add up to 0.5) is beyond what this program can hold."},
+        // Expected counts and shares that hold, in a run that would leave the
+        // doubles: the column and the line of the value are named.
+        {"a case count of 1E+308", false, "a,0,0,100,1\nb,1,0,200,1e308\nc,0,1,300,2\n",
+         "Line 2 holds values too large to compute with: its case count (1E+308) brings the case counts of the file "
+         "to 1E+308, and the score statistics divide by the square of that total, which is beyond what this program "
+         "can hold."},
+        {"a population of 1E+308", false, "a,0,0,100,1\nb,1,0,200,4\nc,0,1,1e308,2\n",
+         "Line 3 holds values too large to compute with: its population (1E+308) is so large that the populations "
+         "of the other lines (they add up to 300) are lost in the total of the file, and the share of the cases "
+         "expected on them comes to 0."},
+        {"an observed count of 1E+308", true, "a,0,0,1e308,4\nb,1,0,1,5\nc,0,1,2,2\n",
+         "Line 1 holds values too large to compute with: its observed count (1E+308) brings the observed counts of "
+         "the file to 1E+308, and the score statistics divide by the square of that total, which is beyond what this "
+         "program can hold."},
+        {"an expected count of 1E+308", true, "a,0,0,3,4\nb,1,0,1,5\nc,0,1,2,1e308\n",
+         "Line 3 holds values too large to compute with: its expected count (1E+308) stands beside an observed count "
+         "of 2, and the score statistics add up the squares of the differences between observed and expected counts "
+         "of the 3 points (up to 3 times over, at some bandwidths), which is beyond what this program can hold."},
     };
     const std::string dir = scratchDir("frame-expected-points");
     const std::string good = dir + "/good.txt";
@@ -189,6 +220,87 @@ TEST_F(FrameExpectedCounts, ThePointFileRefusesValuesTooLargeToComputeWith) {
         EXPECT_EQ(ctx->state.retro.expectedShare, before.expectedShare);
         EXPECT_EQ(w->localLines(), local);
         EXPECT_TRUE(w->cmdSave->isEnabled());
+        TearDown();
+        SetUp();
+    }
+}
+
+// Counts just below what the run can hold are taken, by the data input
+// and by the point file, and every test of the run computes with them; just
+// above they are refused. (Three regions of populations 1000, 2000 and 3000
+// with a case count x beside 2 and 3 differ from their expected counts by
+// about x (5/6, 1/3, 1/2): three times their squares, 3.17 x^2, leave the
+// doubles from x = 7.53E+153; four points of populations 100, 200, 300 and
+// 100, 4.08 x^2, from x = 6.64E+153.)
+TEST_F(FrameExpectedCounts, CountsJustBelowWhatTheRunCanHoldRunEveryTest) {
+    const ClusterTest tests[] = {ClusterTest::Unadjusted, ClusterTest::AdjustedPoisson, ClusterTest::FreemanTukey,
+                                 ClusterTest::Rossi};
+    for (const bool above : {false, true}) {
+        SCOPED_TRACE(above ? "just above" : "just below");
+        const std::string dir = scratchDir("frame-counts-below");
+        const std::string cases = above ? "7.6e153" : "7.5e153";
+        openRetroWithFields(writeArea(dir, {"5", "6", "7"}, {cases, "2", "3"}));
+        frmClusterDetection* w = ctx->find<frmClusterDetection>();
+        ASSERT_NE(w, nullptr);
+        realClick(w->cmdDataReset);
+        frmParameter* p = ctx->find<frmParameter>();
+        ASSERT_NE(p, nullptr);
+        p->pickField(p->cboBasePopulation, "POP");
+        p->pickField(p->cboCase, "BIGCASES");
+        p->pickField(p->cboPrimaryID, "NAME");
+        realClick(p->cmdOK);
+        const std::vector<std::string> taken = takeMessages();
+        if (above) {
+            ASSERT_EQ(taken.size(), 1u);
+            EXPECT_EQ(taken[0],
+                      "Data include values too large to compute with. Record 1 of the field 'BIGCASES' holds 7.6E+153 "
+                      "and the observed and expected counts of region 1 are 7.6E+153 and 1.26666666666667E+153: the "
+                      "score statistics add up the squares of the differences between observed and expected counts of "
+                      "the 3 regions (up to 3 times over, at some bandwidths), which is beyond what this program can "
+                      "hold. Check data and try again!");
+            p->close();
+        } else {
+            ASSERT_EQ(taken, std::vector<std::string>{});
+            for (ClusterTest t : tests) {
+                SCOPED_TRACE(static_cast<int>(t));
+                w->selectTest(t);
+                realClick(w->cmdRun);
+                EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+                EXPECT_EQ(w->localLines().size(), 3u + 3u + 1u);
+            }
+        }
+
+        const std::string points = dir + "/points.txt";
+        std::ofstream(points, std::ios::binary)
+            << "p,0,0,100," << (above ? "6.7e153" : "6.6e153") << "\nq,5,0,200,1\nr,0,5,300,9\ns,5,5,100,2\n";
+        frame->mnuOpenTextRetro_Click();
+        frame = ctx->find<MDIFrmMain>();
+        auto* t = ctx->find<frmClusterDetectionTextfile>();
+        ASSERT_NE(t, nullptr);
+        realClick(t->cmdLoadData);
+        auto* d = ctx->find<frmSelectDataFormat>();
+        ASSERT_NE(d, nullptr);
+        dlg->queueFile(points);
+        realClick(d->cmdContinue);
+        const std::vector<std::string> read = takeMessages();
+        if (above) {
+            ASSERT_EQ(read.size(), 1u);
+            EXPECT_EQ(read[0],
+                      "Line 1 holds values too large to compute with: its case count (6.7E+153) stands beside an "
+                      "expected count of 9.57142857142857E+152, and the score statistics add up the squares of the "
+                      "differences between observed and expected counts of the 4 points (up to 4 times over, at some "
+                      "bandwidths), which is beyond what this program can hold.");
+        } else {
+            ASSERT_EQ(read, std::vector<std::string>{});
+            EXPECT_EQ(ctx->state.points.pointCount, 4.0);
+            for (ClusterTest test : tests) {
+                SCOPED_TRACE(static_cast<int>(test));
+                t->selectTest(test);
+                realClick(t->cmdRun);
+                EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+                EXPECT_EQ(t->localLines().size(), 3u + 4u + 1u);
+            }
+        }
         TearDown();
         SetUp();
     }

@@ -11,7 +11,9 @@
 #include "retrospective/frmClusterDetectionTextfile.h"
 #include "retrospective/frmSelectDataFormat.h"
 #include "tests/app/FrameFixture.h"
+#include "tests/support/RealClick.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WrittenAs.h"
 
 namespace {
 
@@ -70,6 +72,48 @@ TEST_F(FramePoints, TheSamplePointsFromTheMenuToTheReport) {
     openRetro(writeStudyArea(scratchDir("frame-points-shp"), "after"));
     EXPECT_EQ(ctx->find<frmClusterDetectionTextfile>(), nullptr);
     EXPECT_FALSE(ctx->state.shared.retroMapMode);
+}
+
+// The sample points as a spreadsheet or an editor writes them load as the
+// same 300 points through Load Data and Continue, and every test lists what
+// it lists for the sample itself: no point ID holds the byte order mark.
+TEST_F(FramePoints, TheSamplePointsAsEditorsAndSpreadsheetsWriteThem) {
+    frame->mnuOpenTextRetro_Click();
+    frame = ctx->find<MDIFrmMain>();
+    auto* w = ctx->find<frmClusterDetectionTextfile>();
+    ASSERT_NE(w, nullptr);
+    const std::vector<ClusterTest> tests = {ClusterTest::Unadjusted, ClusterTest::AdjustedPoisson,
+                                            ClusterTest::FreemanTukey, ClusterTest::Rossi};
+    auto loadAndRun = [&](const std::string& path) {
+        realClick(w->cmdLoadData);
+        auto* d = ctx->find<frmSelectDataFormat>();
+        EXPECT_NE(d, nullptr);
+        if (!d) return std::vector<std::vector<std::string>>{};
+        dlg->queueFile(path);
+        realClick(d->cmdContinue);
+        EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+        EXPECT_EQ(ctx->state.points.pointCount, 300.0);
+        std::vector<std::vector<std::string>> lists;
+        for (ClusterTest test : tests) {
+            w->selectTest(test);
+            realClick(w->cmdRun);
+            EXPECT_EQ(takeMessages(), std::vector<std::string>{});
+            lists.push_back(w->localLines());
+        }
+        return lists;
+    };
+    const std::string sample = sourcePath("data/sample/points.txt");
+    const auto expected = loadAndRun(sample);
+    ASSERT_EQ(expected.size(), tests.size());
+    ASSERT_EQ(expected[0].size(), 300u + 4u);
+    const std::string dir = scratchDir("frame-points-written");
+    for (WrittenAs how : kEveryWriting) {
+        SCOPED_TRACE(writingName(how));
+        const std::string path = dir + "/points.csv";
+        rewriteAs(how, sample, path);
+        EXPECT_EQ(loadAndRun(path), expected);
+        EXPECT_EQ(ctx->state.area.centroidTable[1].ID, "PT001");
+    }
 }
 
 }  // namespace

@@ -397,6 +397,15 @@ TEST(ReadTextFileLinesTest, AnyLineEnd) {
         {"no final line end", "last", {"last"}},
         {"empty lines kept", "a\r\n\r\nb\r\n", {"a", "", "b"}},
         {"empty file", "", {}},
+        // A CR LF file written again in text mode doubles its CRs.
+        {"CR CR LF", "a,b\r\r\nc\r\r\n", {"a,b", "c"}},
+        {"CR CR LF twice over", "a\r\r\r\nb", {"a", "b"}},
+        {"CR CR without LF", "a\r\rb\r", {"a", "", "b"}},
+        {"empty line between CR CR LF ends", "a\r\r\n\r\r\nb\r\r\n", {"a", "", "b"}},
+        // What a spreadsheet's "CSV UTF-8" puts first.
+        {"byte order mark", "\xEF\xBB\xBF" "a,b\r\nc\r\n", {"a,b", "c"}},
+        {"byte order mark alone", "\xEF\xBB\xBF", {}},
+        {"byte order mark not at the start", "a\r\n\xEF\xBB\xBF" "b", {"a", "\xEF\xBB\xBF" "b"}},
     };
     const std::string dir = scratchDir("read");
     for (const auto& c : cases) {
@@ -411,6 +420,35 @@ TEST(ReadTextFileLinesTest, AnyLineEnd) {
         EXPECT_EQ(e.number(), 53);
     }
     EXPECT_FALSE(fs::exists(dir + "/missing.txt"));
+}
+
+// The rows of a file as editors and spreadsheets write it: the empty lines
+// and lines of blanks at its end are only line ends; one among the rows
+// stays for its reader to refuse by number.
+TEST(ReadTextFileRowsTest, BlankLinesAtTheEndAreOnlyLineEnds) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"one empty line, CR LF", "a\r\nb\r\n\r\n", {"a", "b"}},
+        {"empty lines, LF", "a\nb\n\n\n", {"a", "b"}},
+        {"lines of blanks and tabs", "a\r\nb\r\n   \r\n\t \r\n", {"a", "b"}},
+        {"a last line of blanks without a line end", "a\nb\n  ", {"a", "b"}},
+        {"spreadsheet CSV UTF-8", "\xEF\xBB\xBF" "a,1\r\nb,2\r\n\r\n", {"a,1", "b,2"}},
+        {"CR CR LF", "a\r\r\nb\r\r\n\r\r\n", {"a", "b"}},
+        {"a blank line among the rows stays", "a\r\n\r\nb\r\n\r\n", {"a", "", "b"}},
+        {"a line of blanks among the rows stays", "a\n  \nb\n", {"a", "  ", "b"}},
+        {"nothing but blank lines", "\r\n \r\n\r\n", {}},
+        {"an empty first line stays", "\r\na\r\n", {"", "a"}},
+    };
+    const std::string dir = scratchDir("read-rows");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        putContents(dir + "/in.txt", c.text);
+        EXPECT_EQ(readTextFileRows(dir + "/in.txt"), c.rows);
+    }
 }
 
 // Memory that runs out while a file is read raises std::bad_alloc, for the

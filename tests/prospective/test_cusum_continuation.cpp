@@ -665,19 +665,43 @@ TEST_F(ExportTest, MemoryRunningOutIsTheExportsWarning) {
 
 TEST_F(ContinuationTest, CancelledPeriodFileAndAFileWithoutPeriods) {
     const std::string dir = scratchDir("cusum_cont_cancel");
-    frmUnivariate* u = open(writeSurveyArea(dir));
-    setParameters(u, "0.3", "2", "1");
-    chooseRange(u, 1, 2);
-    u->cmdCalc_Click();
+    frmUnivariate* u = openWithSavedRun(dir);
     const Matrix before = s().cusum.cusumValues;
-    // A header without a comma: no loaded period, every region from 0.
-    writeBytes(dir + "/none.csm", "x\r\n0\r\n0\r\n0\r\n0\r\n");
-    frmTxtFileOpen* d = openContinuation(u, dir + "/none.csm");
+    frmTxtFileOpen* d = openContinuation(u, dir + "/saved.csm");
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(h.messageTexts().empty());
-    EXPECT_EQ(s().cusum.previousPeriodCount, 0.0);
+    const Matrix loaded = s().cusum.previousCusum;
+    // A header without a comma names no period, and an empty line above a
+    // header (with a row less) is no header: each file is refused by its
+    // name and the file loaded before stays (a continuation from it would
+    // have started every region from 0 without a word).
+    const struct {
+        const char* bytes;
+        std::string why;
+    } refused[] = {
+        {"x\r\n0\r\n0\r\n0\r\n0\r\n",
+         "has a header that names no period: the first line must name the periods of the cusums, each followed by a "
+         "comma (period1,period2,...)."},
+        {"\r\nperiod1,period2,\r\n0,1,\r\n0,1,\r\n0,1,\r\n",
+         "has an empty line 1: the first line must be the header that names the periods of the cusums "
+         "(period1,period2,...)."},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.bytes);
+        h.clearMessages();
+        writeBytes(dir + "/none.csm", r.bytes);
+        h.dlg->queueFile(dir + "/none.csm");
+        realClick(d->cmdOpen);
+        EXPECT_EQ(h.messageTexts(), std::vector<std::string>{"The cusum file was not loaded: The file \"" + dir +
+                                                             "/none.csm\" " + r.why});
+        EXPECT_EQ(h.dlg->messages.back().title, "Warning!");
+        EXPECT_EQ(s().cusum.previousPeriodCount, 2.0);
+        EXPECT_TRUE(s().cusum.previousCusum == loaded);
+        EXPECT_EQ(d->txtOpenFilePath->text().toStdString(), dir + "/saved.csm");
+    }
 
     // A cancelled period file: silent, nothing changed, the last run's lines stay.
+    h.clearMessages();
     u->selectExistingTextfile();
     d->cmdOK_Click();
     EXPECT_TRUE(h.messageTexts().empty());
@@ -685,15 +709,14 @@ TEST_F(ContinuationTest, CancelledPeriodFileAndAFileWithoutPeriods) {
     EXPECT_TRUE(s().cusum.cusumValues == before);
     EXPECT_FALSE(u->cmdSaveCusum->isEnabled());
 
-    // On fields, the continuation from no loaded period is the run from zero.
+    // On fields, the continuation goes on from the file that stayed loaded.
     u->selectFieldSelection();
-    chooseRange(u, 1, 2);
+    chooseRange(u, 3, 4);
     d->selectPreviousCurrent();
-    d->cmdOK_Click();
+    realClick(d->cmdOK);
     EXPECT_TRUE(h.messageTexts().empty());
-    EXPECT_TRUE(s().cusum.cusumValues == before);
-    EXPECT_EQ(u->periodLines()[2].substr(0, 5), "    1");
-    EXPECT_EQ(u->MSChart1->rowCount(), 2);
+    EXPECT_EQ(u->periodLines()[2].substr(0, 5), "    3");
+    EXPECT_EQ(u->MSChart1->rowCount(), 4);
 }
 
 TEST_F(ContinuationTest, ARunDuringTheContinuationKeepsItsSaveCusum) {

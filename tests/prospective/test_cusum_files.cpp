@@ -82,6 +82,17 @@ TEST(CusumFileRead, RefusesWhatItCannotTake) {
         {"letters", "period1,\r\nabc,\r\n3,\r\n", "\"abc\" on line 2, column 1"},
         {"comma decimal", "period1,period2,\r\n1,5,\r\n3;5,4,\r\n", "\"3;5\" on line 3, column 1"},
         {"infinity", "period1,\r\ninf,\r\n3,\r\n", "\"inf\" on line 2"},
+        // A header that names no period would load as none, and a run
+        // continued from it would start every region from 0.
+        {"header without a comma", "cusums\r\n1,\r\n2,\r\n",
+         "has a header that names no period: the first line must name the periods of the cusums, each followed by "
+         "a comma (period1,period2,...)."},
+        {"header of blanks", "  \r\n1,\r\n2,\r\n",
+         "has an empty line 1: the first line must be the header that names the periods of the cusums "
+         "(period1,period2,...)."},
+        {"empty line above the header, a row less", "\r\nperiod1,\r\n1,\r\n",
+         "has an empty line 1: the first line must be the header that names the periods of the cusums "
+         "(period1,period2,...)."},
     };
     const std::string dir = scratchDir("csm_refusals");
     for (const Case& c : cases) {
@@ -92,6 +103,7 @@ TEST(CusumFileRead, RefusesWhatItCannotTake) {
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const AppError& e) {
             EXPECT_NE(e.description().find(c.why), std::string::npos) << c.name << ": " << e.description();
+            EXPECT_EQ(e.description().rfind("The file \"" + path + "\" ", 0), 0u) << c.name;
         }
     }
     EXPECT_THROW(CusumFile::Read(dir + "/missing.csm", 2), AppError);
@@ -194,6 +206,18 @@ TEST(CusumReaders, LinesAreMeasuredBeforeAnythingIsSized) {
          "holds 1 rows of cusums but the point coordinate file holds 2 points."},
         {"z-scores of fewer points", false, Rows::Points, "1,2\r\n", 2,
          "holds 1 lines but the point coordinate file holds 2 points."},
+        // As editors and spreadsheets write them: a byte order mark, CR CR
+        // LF, a last line of blanks.
+        {"period file of a spreadsheet", false, Rows::Regions, "\xEF\xBB\xBF" "0,1\r\n2,0\r\n\r\n", 2, ""},
+        {"cusum file of a spreadsheet", true, Rows::Points, "\xEF\xBB\xBF" "period1,\r\n1,\r\n2,\r\n\r\n", 2, ""},
+        {"period file written again in text mode", false, Rows::Points, "1,0\r\r\n2,0\r\r\n", 2, ""},
+        {"cusum file written again in text mode", true, Rows::Regions, "period1,\r\r\n1,\r\r\n2,\r\r\n", 2, ""},
+        {"cusum file ending in a line of blanks", true, Rows::Points, "period1,\n1,\n2,\n \t ", 2, ""},
+        // A header that names no period, for the points as for the regions.
+        {"saved cusums of points under a header of no period", true, Rows::Points, "periods\r\n1\r\n2\r\n", 2,
+         "has a header that names no period"},
+        {"saved cusums of points under an empty line", true, Rows::Points, "\r\nperiod1,\r\n2,\r\n", 2,
+         "has an empty line 1"},
         {"header far wider than its rows", true, Rows::Regions, wideHeader + "\r\n" + csmRows, kRows,
          "has only 2 values on line 2, 10000000 are needed."},
         {"first line far wider than the next", false, Rows::Points, wideFirstLine + "\r\n" + matrixRows, kRows,

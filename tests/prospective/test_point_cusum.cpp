@@ -72,6 +72,43 @@ TEST(PointCoordinateFileRead, PointsAsWritten) {
     EXPECT_EQ(PointCoordinateFile::Read(file(dir, "b.txt", "A,1,2\rB,3,4\r")).count, 2);
 }
 
+// A file as editors and spreadsheets write it reads as the same points:
+// the byte order mark is no part of the first ID, blank lines at the end
+// are only line ends, a CR doubled before its LF ends one line. A blank
+// line among the points stays refused by its number.
+TEST(PointCoordinateFileRead, FilesAsEditorsAndSpreadsheetsWriteThem) {
+    const std::string dir = scratchDir("point-coords-as-written");
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* refusal;  // null: read as the points P1 (10, 20) and P2
+    } cases[] = {
+        {"spreadsheet CSV UTF-8", "\xEF\xBB\xBF" "P1,10,20\r\nP2,30,40\r\n\r\n", nullptr},
+        {"empty lines at the end, LF", "P1,10,20\nP2,30,40\n\n\n", nullptr},
+        {"a last line of blanks", "P1,10,20\r\nP2,30,40\r\n   \r\n", nullptr},
+        {"CR CR LF", "P1,10,20\r\r\nP2,30,40\r\r\n", nullptr},
+        {"a blank line among the points", "P1,10,20\r\n\r\nP2,30,40\r\n\r\n",
+         "There is no ID with X and Y coordinates on line 2"},
+        {"nothing but blank lines", "\xEF\xBB\xBF\r\n \r\n", "is empty."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(dir, "c.txt", c.bytes);
+        try {
+            const auto l = PointCoordinateFile::Read(path);
+            EXPECT_EQ(c.refusal, nullptr) << "read";
+            ASSERT_EQ(l.count, 2);
+            EXPECT_EQ(l.points[1].ID, "P1");
+            EXPECT_DOUBLE_EQ(l.points[1].X, 10);
+            EXPECT_EQ(l.points[2].ID, "P2");
+            EXPECT_DOUBLE_EQ(l.points[2].Y, 40);
+        } catch (const AppError& e) {
+            ASSERT_NE(c.refusal, nullptr) << e.description();
+            EXPECT_NE(e.description().find(c.refusal), std::string::npos) << e.description();
+        }
+    }
+}
+
 TEST(PointCoordinateFileRead, Refusals) {
     const std::string dir = scratchDir("point-coords-refused");
     struct Case {

@@ -33,6 +33,7 @@
 #include "tests/support/RealClick.h"
 #include "tests/support/RingPixels.h"
 #include "tests/support/StoppedSteps.h"
+#include "tests/support/WrittenAs.h"
 #include "tests/support/CountingPump.h"
 #include "ui/EventPump.h"
 #include "ui/LineChart.h"
@@ -287,19 +288,77 @@ TEST_F(PointCusumWindow, ContinuesFromTheSavedCusum) {
               "period1,period2,period3,period4,period5,\r\n0.5,1,0,0.5,0,\r\n0,2,1.7,1.2,0.7,\r\n2.5,2,1.5,1.5,4,\r\n");
 }
 
-// A saved cusum file whose header has no comma holds no period: it is read
-// as such, and the run continues every point from 0, which is the run from
-// zero.
-TEST_F(PointCusumWindow, ASavedFileOfNoPeriodContinuesFromZero) {
+// A saved cusum file whose header has no comma names no period: it is
+// refused by its name, and the file read before stays (a continuation from
+// it would have started every point from 0 without a word).
+TEST_F(PointCusumWindow, ASavedFileThatNamesNoPeriodIsRefused) {
     runFromZero();
-    const auto fromZero = lines(w->lstPeriod);
+    dialogs().queueFile(dir + "/first.csm");
+    w->cmdSaveCusum->click();
     w->optPre->click();
     open(w->cmdFileOpenIDXY, coords);
-    open(w->cmdOldCusum, file("none.csm", "periods\r\n1\r\n2\r\n3\r\n"));
-    open(w->cmdNewZScore, z);
+    open(w->cmdOldCusum, dir + "/first.csm");
+    ASSERT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+    const std::string none = file("none.csm", "periods\r\n1\r\n2\r\n3\r\n");
+    dialogs().queueFile(none);
+    realClick(w->cmdOldCusum);
+    ASSERT_EQ(dialogs().messages.size(), 1u);
+    EXPECT_EQ(dialogs().messages[0].text,
+              "The file \"" + none + "\" has a header that names no period: the first line must name the periods of "
+              "the cusums, each followed by a comma (period1,period2,...).");
+    EXPECT_EQ(dialogs().messages[0].title, "Warning!");
+    EXPECT_EQ(text(w->txtOldCusum), dir + "/first.csm");
+    dialogs().messages.clear();
+    open(w->cmdNewZScore, file("next.txt", kZNext));
     w->cmdRun->click();
-    EXPECT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
-    EXPECT_EQ(lines(w->lstPeriod), fromZero);
+    ASSERT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+    EXPECT_EQ(lines(w->lstPeriod)[6], "    5     4.00" + std::string(19, ' ') + "P3");
+    dialogs().queueFile(dir + "/second.csm");
+    w->cmdSaveCusum->click();
+    EXPECT_EQ(readBytes(dir + "/second.csm").substr(0, 42), "period1,period2,period3,period4,period5,\r\n");
+}
+
+// The point coordinate, z-score and saved cusum files as a spreadsheet or an
+// editor writes them run as the files themselves: the same points (no ID
+// holds the byte order mark), lists and saved cusums, from zero and
+// continued.
+TEST_F(PointCusumWindow, FilesAsEditorsAndSpreadsheetsWriteThemRunAsTheFilesThemselves) {
+    const std::string next = file("next.txt", kZNext);
+    auto run = [&](const std::string& points, const std::string& zs, const std::string& saved,
+                   const std::string& more) {
+        w->optZero->click();
+        open(w->cmdFileOpenIDXY, points);
+        open(w->cmdNewZScore, zs);
+        realClick(w->cmdRun);
+        std::vector<std::string> out = lines(w->lstPeriod);
+        dialogs().queueFile(dir + "/out.csm");
+        w->cmdSaveCusum->click();
+        out.push_back(readBytes(dir + "/out.csm"));
+        w->optPre->click();
+        open(w->cmdFileOpenIDXY, points);
+        open(w->cmdOldCusum, saved);
+        open(w->cmdNewZScore, more);
+        realClick(w->cmdRun);
+        for (const std::string& l : lines(w->lstPeriod)) out.push_back(l);
+        return out;
+    };
+    // The clean files, and a cusum file saved from them.
+    runFromZero();
+    dialogs().queueFile(dir + "/first.csm");
+    w->cmdSaveCusum->click();
+    const std::vector<std::string> expected = run(coords, z, dir + "/first.csm", next);
+    ASSERT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+    ASSERT_EQ(expected.size(), 6u + 1u + 8u);
+    for (WrittenAs how : kEveryWriting) {
+        SCOPED_TRACE(writingName(how));
+        rewriteAs(how, coords, dir + "/points.csv");
+        rewriteAs(how, z, dir + "/z.csv");
+        rewriteAs(how, dir + "/first.csm", dir + "/edited.csm");
+        rewriteAs(how, next, dir + "/next.csv");
+        EXPECT_EQ(run(dir + "/points.csv", dir + "/z.csv", dir + "/edited.csm", dir + "/next.csv"), expected);
+        EXPECT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+        EXPECT_EQ(lines(w->lstRegion).back().substr(29), "P3");
+    }
 }
 
 TEST_F(PointCusumWindow, RefusedFilesLeaveTheEarlierLoad) {

@@ -167,8 +167,79 @@ INSTANTIATE_TEST_SUITE_P(
                     {"a,0,0,1e300,1e-300", "b,1,1,6,4"},
                     Format::ObsExp,
                     "Line 1 holds values too small to compute with: its expected count (1E-300) divided by the "
-                    "observed counts of the file (they add up to 1E+300) comes to 0."}),
+                    "observed counts of the file (they add up to 1E+300) comes to 0."},
+        // The expected counts and shares hold, but the run would leave the
+        // doubles: the value is named by its line and column.
+        RefusalCase{"observed_count_of_1e308",
+                    {"a,0,0,1e308,2", "b,1,1,3,4"},
+                    Format::ObsExp,
+                    "Line 1 holds values too large to compute with: its observed count (1E+308) brings the observed "
+                    "counts of the file to 1E+308, and the score statistics divide by the square of that total, which "
+                    "is beyond what this program can hold."},
+        RefusalCase{"case_count_of_1e308_on_a_later_line",
+                    {"a,0,0,100,1", "b,1,1,200,1e308"},
+                    Format::PopulationCase,
+                    "Line 2 holds values too large to compute with: its case count (1E+308) brings the case counts of "
+                    "the file to 1E+308, and the score statistics divide by the square of that total, which is beyond "
+                    "what this program can hold."},
+        RefusalCase{"expected_count_of_1e308",
+                    {"a,0,0,5,1e308", "b,1,1,3,4"},
+                    Format::ObsExp,
+                    "Line 1 holds values too large to compute with: its expected count (1E+308) stands beside an "
+                    "observed count of 5, and the score statistics add up the squares of the differences between "
+                    "observed and expected counts of the 2 points (up to 2 times over, at some bandwidths), which is "
+                    "beyond what this program can hold."},
+        RefusalCase{"population_of_1e308",
+                    {"a,0,0,1e308,1", "b,1,1,100,4"},
+                    Format::PopulationCase,
+                    "Line 1 holds values too large to compute with: its population (1E+308) is so large that the "
+                    "populations of the other lines (they add up to 100) are lost in the total of the file, and the "
+                    "share of the cases expected on them comes to 0."},
+        // The square of the case total holds; the squares of the
+        // differences, summed over as many points, do not.
+        RefusalCase{"case_count_whose_difference_squared_leaves_the_doubles",
+                    {"a,0,0,1,1.2e154", "b,1,0,1,1", "c,0,1,1,1"},
+                    Format::PopulationCase,
+                    "Line 1 holds values too large to compute with: its case count (1.2E+154) stands beside an "
+                    "expected count of 4E+153, and the score statistics add up the squares of the differences between "
+                    "observed and expected counts of the 3 points (up to 3 times over, at some bandwidths), which is "
+                    "beyond what this program can hold."},
+        RefusalCase{"expected_count_far_below_its_difference",
+                    {"a,0,0,1e10,1e-300", "b,1,1,3,4"},
+                    Format::ObsExp,
+                    "Line 1 holds values too small to compute with: its expected count (1E-300) stands beside an "
+                    "observed count of 10000000000, and the adjusted score adds up the squares of the differences "
+                    "between observed and expected counts, each divided by its expected count, of the 2 points (up to "
+                    "2 times over, at some bandwidths), which is beyond what this program can hold."},
+        RefusalCase{"expected_count_whose_product_with_the_observed_leaves_the_doubles",
+                    {"a,0,0,1.3e154,1.9e154", "b,1,0,1,1", "c,0,1,1,1", "d,1,1,1,1"},
+                    Format::ObsExp,
+                    "Line 1 holds values too large to compute with: its expected count (1.9E+154) stands beside an "
+                    "observed count of 1.3E+154, and the M statistics take four times the expected count and its "
+                    "product with the observed count, which is beyond what this program can hold."}),
     CaseNameOf{});
+
+// Just below what leaves the doubles a file is taken: every test of the
+// run computes with it (see FrameExpectedCounts for the runs).
+TEST(PointCaseFile, CountsJustBelowWhatTheRunCanHoldAreTaken) {
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        Format format;
+    } cases[] = {
+        {"a case total whose square holds", {"a,0,0,1,1e154", "b,1,0,1,1"}, Format::PopulationCase},
+        {"an observed count whose difference squared holds", {"a,0,0,1e153,2", "b,1,1,3,4"}, Format::ObsExp},
+        {"an expected count whose product with the observed holds",
+         {"a,0,0,1.3e154,1.35e154", "b,1,0,1,1", "c,0,1,1,1", "d,1,1,1,1"}, Format::ObsExp},
+        {"an expected count small beside its difference",
+         {"a,0,0,1e5,1e-290", "b,1,1,3,4"}, Format::ObsExp},
+        {"a population whose total keeps the others", {"a,0,0,1e15,1", "b,1,1,100,4"}, Format::PopulationCase},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PointCaseFile::parse(c.lines, c.format).pointCount, static_cast<double>(c.lines.size()));
+    }
+}
 
 TEST(PointCaseFile, ReadsCrLfAndLoneLfLinesWithoutAPointForTheFinalLineEnd) {
     const std::string path = ::testing::TempDir() + "/points_line_ends.txt";
@@ -180,6 +251,44 @@ TEST(PointCaseFile, ReadsCrLfAndLoneLfLinesWithoutAPointForTheFinalLineEnd) {
     EXPECT_EQ(d.pointCount, 3.0);
     EXPECT_EQ(d.centroidTable[3].ID, "c");
     EXPECT_EQ(d.totalCases, 6.0);
+}
+
+// A file as editors and spreadsheets write it reads as the same file
+// without what they add: a byte order mark, empty lines or lines of blanks
+// at the end, a CR doubled before its LF. A blank line among the points
+// stays refused by its number.
+TEST(PointCaseFile, ReadsFilesAsEditorsAndSpreadsheetsWriteThem) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* refusal;  // null: read as the three points a, b, c
+    } cases[] = {
+        {"spreadsheet CSV UTF-8", "\xEF\xBB\xBF" "a,0,0,10,1\r\nb,1,0,10,2\r\nc,0,1,20,3\r\n\r\n", nullptr},
+        {"empty lines at the end, LF", "a,0,0,10,1\nb,1,0,10,2\nc,0,1,20,3\n\n\n", nullptr},
+        {"a last line of blanks", "a,0,0,10,1\r\nb,1,0,10,2\r\nc,0,1,20,3\r\n  \t\r\n", nullptr},
+        {"CR CR LF", "a,0,0,10,1\r\r\nb,1,0,10,2\r\r\nc,0,1,20,3\r\r\n", nullptr},
+        {"a blank line among the points", "a,0,0,10,1\r\n\r\nb,1,0,10,2\r\nc,0,1,20,3\r\n\r\n",
+         "Line 2 is empty: every line must hold one point (ID, X, Y and two counts)."},
+        {"a line of blanks among the points", "a,0,0,10,1\n \nb,1,0,10,2\nc,0,1,20,3\n",
+         "Line 2 holds 1 comma-separated fields instead of five (ID, X, Y and two counts)."},
+    };
+    const std::string dir = scratchDir("points-as-written");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/points.txt";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        try {
+            const auto d = PointCaseFile::read(path, Format::PopulationCase);
+            EXPECT_EQ(c.refusal, nullptr) << "read";
+            EXPECT_EQ(d.pointCount, 3.0);
+            EXPECT_EQ(d.centroidTable[1].ID, "a");
+            EXPECT_EQ(d.centroidTable[3].ID, "c");
+            EXPECT_EQ(d.totalCases, 6.0);
+        } catch (const AppError& e) {
+            ASSERT_NE(c.refusal, nullptr) << e.description();
+            EXPECT_EQ(e.description(), c.refusal);
+        }
+    }
 }
 
 // What stands under the chosen name is named when it is no file to read.

@@ -747,27 +747,35 @@ TEST_F(PointWindow, ACriticalValueWithoutValueShowsItsNoticeAndTheRunGoesOn) {
     EXPECT_EQ(report[3], "M Critical (M*) = 0.000");
 }
 
-// The statistics that data cannot give name the point they stop at.
+// The statistics that data cannot give name the point they stop at; a
+// residual that would leave the doubles is named where the file is read,
+// by its line.
 TEST_F(PointWindow, DataTheStatisticsCannotTakeAreRefusedInWordsAboutPoints) {
     const struct {
         const char* name;
         std::vector<std::string> lines;
         bool obsExp;
         ClusterTest test;
-        const char* message;
+        const char* whenRead;  // the refusal of the file, or null
+        const char* message;   // the refusal of the run, or null
     } cases[] = {
         {"one case in all", {"NW,0,10,100,1", "NE,20,10,200,0", "SW,0,0,300,0", "SE,20,0,400,0"}, false,
-         ClusterTest::Unadjusted,
+         ClusterTest::Unadjusted, nullptr,
          "The test cannot be computed on these data: The local score of point 1 has no variance with these data (too "
          "few cases in total), so its z-value cannot be computed."},
         {"a residual beyond the doubles", {"NW,0,10,1e308,1e-10", "NE,20,10,1,1", "SW,0,0,1,1", "SE,20,0,1,1"}, true,
          ClusterTest::Rossi,
-         "The test cannot be computed on these data: The residual of a point has no finite value for these data."},
+         "Line 1 holds values too large to compute with: its observed count (1E+308) brings the observed counts of "
+         "the file to 1E+308, and the score statistics divide by the square of that total, which is beyond what this "
+         "program can hold.",
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        load(c.lines, c.obsExp);
         h.clearMessages();
+        load(c.lines, c.obsExp);
+        EXPECT_EQ(h.messageTexts(), c.whenRead ? std::vector<std::string>{c.whenRead} : std::vector<std::string>{});
+        if (c.whenRead) continue;
         runSingle(c.test, "1");
         EXPECT_EQ(h.messageTexts(), std::vector<std::string>{c.message});
     }

@@ -364,6 +364,69 @@ TEST_F(RetroParameter, ExpectedCountsBeyondTheDoublesAreRefusedWithTheirCause) {
     }
 }
 
+// Counts whose expected counts and shares hold but whose squares or
+// products leave the doubles in the run (at some bandwidth) are refused at
+// OK, naming the field and the record that hold them; just below, they are
+// taken.
+TEST_F(RetroParameter, CountsTheRunCannotComputeWithAreRefusedByFieldAndRecord) {
+    struct Case { const char* name; std::vector<Field> fields; bool obsExp; const char* message; };
+    const std::vector<Case> cases = {
+        {"an observed count of 1E+308", {rawNumbers("OBS", {"6", "1e308"})}, true,
+         "Data include values too large to compute with. Record 2 of the field 'OBS' holds 1E+308 and the observed "
+         "counts add up to 1E+308: the score statistics divide by the square of that total, which is beyond what "
+         "this program can hold. Check data and try again!"},
+        {"an expected count of 1E+308", {rawNumbers("EXP", {"1e308", "4"})}, true,
+         "Data include values too large to compute with. Record 1 of the field 'EXP' holds 1E+308 and the observed "
+         "and expected counts of region 1 are 2 and 1E+308: the score statistics add up the squares of the "
+         "differences between observed and expected counts of the 2 regions (up to 2 times over, at some "
+         "bandwidths), which is beyond what this program can hold. Check data and try again!"},
+        {"a case count whose square leaves the doubles", {rawNumbers("CASES", {"1e155", "3"})}, false,
+         "Data include values too large to compute with. Record 1 of the field 'CASES' holds 1E+155 and the case "
+         "counts add up to 1E+155: the score statistics divide by the square of that total, which is beyond what "
+         "this program can hold. Check data and try again!"},
+        {"a population beside which the others are lost", {rawNumbers("POP", {"1e300", "300"})}, false,
+         "Data include values too large to compute with. Record 1 of the field 'POP' holds 1E+300 and the "
+         "populations of the other records add up to 300: they are lost in the total, and the share of the cases "
+         "expected in the other regions comes to 0. Check data and try again!"},
+        {"an expected count far below its difference from the observed",
+         {rawNumbers("OBS", {"1e10", "6"}), rawNumbers("EXP", {"1e-300", "4"})}, true,
+         "Data include values too small to compute with. Record 1 of the field 'EXP' holds 1E-300 and the observed "
+         "and expected counts of region 1 are 10000000000 and 1E-300: the adjusted score adds up the squares of the "
+         "differences between observed and expected counts, each divided by its expected count, of the 2 regions "
+         "(up to 2 times over, at some bandwidths), which is beyond what this program can hold. Check data and try "
+         "again!"},
+        {"an expected count whose product with the observed leaves the doubles",
+         {rawNumbers("OBS", {"1.3e154", "1"}), rawNumbers("EXP", {"1.9e154", "1"})}, true,
+         "Data include values too large to compute with. Record 1 of the field 'EXP' holds 1.9E+154 and the "
+         "observed and expected counts of region 1 are 1.3E+154 and 1.9E+154: the M statistics take four times the "
+         "expected count and its product with the observed count, which is beyond what this program can hold. "
+         "Check data and try again!"},
+        // Just below each of them.
+        {"an observed count whose square holds", {rawNumbers("OBS", {"6", "1e153"})}, true, nullptr},
+        {"a case total whose square holds", {rawNumbers("CASES", {"1e154", "3"}), rawNumbers("POP", {"1", "1"})},
+         false, nullptr},
+        {"an expected count whose product with the observed holds",
+         {rawNumbers("OBS", {"1.3e154", "1"}), rawNumbers("EXP", {"1.35e154", "1"})}, true, nullptr},
+        {"a population beside which the others still count", {rawNumbers("POP", {"1e15", "300"})}, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openAfresh(c.fields, c.obsExp);
+        p->cmdOK_Click();
+        if (!c.message) {
+            EXPECT_TRUE(h->dlg->messages.empty()) << h->dlg->messages[0].text;
+            EXPECT_EQ(h->ctx.state.retro.observed.size(), 3u);
+            continue;
+        }
+        ASSERT_EQ(h->dlg->messages.size(), 1u);
+        EXPECT_EQ(h->dlg->messages[0].text, c.message);
+        EXPECT_EQ(h->dlg->messages[0].title, "Warning!");
+        EXPECT_TRUE(h->ctx.state.retro.observed.empty());
+        EXPECT_EQ(h->ctx.find<frmClusterDetection>(), nullptr);
+        EXPECT_EQ(h->ctx.find<frmParameter>(), p);
+    }
+}
+
 TEST_F(RetroParameter, RecordsAreCheckedInTheirOrder) {
     // The counts of every record come before any ID; the two IDs of a
     // record come before the next record's.

@@ -334,6 +334,8 @@ const std::vector<std::pair<std::string, const char*>>& notEngineEntries() {
         {"modClusterDetection::ScoreWeightsAdjusted", "built for the tests of the literal computation only"},
         {"modClusterDetection::MomentMatrixUnadjusted", "built for the tests of the literal computation only"},
         {"modClusterDetection::MomentMatrixAdjusted", "built for the tests of the literal computation only"},
+        {"modClusterDetection::FindCountOverflow", "checks the counts of the data inputs, before any run"},
+        {"modClusterDetection::CountOverflowReason", "a text for the messages of the data inputs"},
         {"modCusum::Signals", "one comparison"},
         {"modCusum::CheckStudyArea", "checks the inputs of a run, before its routines enter"},
         {"modCusum::ZValue", "one value; SmoothedZValues computes them all"},

@@ -1,0 +1,59 @@
+#pragma once
+// The lines of a text file as editors and spreadsheets write them, for the
+// tests that read such a file where the program's own writing is read: the
+// readers take each as the same lines.
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+enum class WrittenAs {
+    // A spreadsheet's "CSV UTF-8": a byte order mark, CR LF, and an empty
+    // line at the end.
+    SpreadsheetCsvUtf8,
+    // A CR LF file written again in text mode: CR CR LF.
+    WrittenAgainInTextMode,
+    // An editor's LF with empty lines and a line of blanks at the end.
+    EndingInBlankLines,
+};
+
+inline const WrittenAs kEveryWriting[] = {WrittenAs::SpreadsheetCsvUtf8, WrittenAs::WrittenAgainInTextMode,
+                                          WrittenAs::EndingInBlankLines};
+
+inline const char* writingName(WrittenAs how) {
+    switch (how) {
+    case WrittenAs::SpreadsheetCsvUtf8: return "spreadsheet CSV UTF-8";
+    case WrittenAs::WrittenAgainInTextMode: return "written again in text mode";
+    case WrittenAs::EndingInBlankLines: return "ending in blank lines";
+    }
+    return "";
+}
+
+inline std::string writtenAs(WrittenAs how, const std::vector<std::string>& lines) {
+    std::string out = how == WrittenAs::SpreadsheetCsvUtf8 ? "\xEF\xBB\xBF" : "";
+    const char* end = how == WrittenAs::SpreadsheetCsvUtf8       ? "\r\n"
+                      : how == WrittenAs::WrittenAgainInTextMode ? "\r\r\n"
+                                                                 : "\n";
+    for (const std::string& line : lines) out += line + end;
+    if (how == WrittenAs::SpreadsheetCsvUtf8) out += "\r\n";
+    if (how == WrittenAs::EndingInBlankLines) out += "\n\n  \t\n";
+    return out;
+}
+
+// The lines of a file the program wrote (CR LF) or of a sample file.
+inline std::vector<std::string> linesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Writes the lines of `from` as `how` writes them at `to`.
+inline void rewriteAs(WrittenAs how, const std::string& from, const std::string& to) {
+    const std::string bytes = writtenAs(how, linesOf(from));
+    std::ofstream(to, std::ios::binary | std::ios::trunc) << bytes;
+}
