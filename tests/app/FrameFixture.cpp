@@ -5,6 +5,7 @@
 
 #include "map/frmInfo.h"
 #include "platform/DbfTable.h"
+#include "prospective/frmExportDataset.h"
 #include "prospective/frmSelectName.h"
 #include "prospective/frmUnivariate.h"
 #include "retrospective/ClusterMapLink.h"
@@ -108,6 +109,14 @@ void FrameTest::chooseSampleRange(frmUnivariate* u) {
     const auto& t = *ctx->state.area.dbfRecordset;
     u->selectStartField(t.FieldIndex("Z01"));
     u->selectEndField(t.FieldIndex("Z12"));
+}
+
+void FrameTest::chooseSampleExportFields(frmExportDataset* x, const char* last) {
+    const auto& t = *ctx->state.area.dbfRecordset;
+    x->chooseField(x->cboObsFrom, t.FieldIndex("O01"));
+    x->chooseField(x->cboObsTo, t.FieldIndex(std::string("O") + last));
+    x->chooseField(x->cboExpFrom, t.FieldIndex("E01"));
+    x->chooseField(x->cboExpTo, t.FieldIndex(std::string("E") + last));
 }
 
 std::vector<std::string> FrameTest::takeMessages() {

@@ -20,6 +20,7 @@
 #include "tests/support/CountingPump.h"
 #include "ui/EventPump.h"
 
+class frmExportDataset;
 class frmUnivariate;
 
 namespace frametest {
@@ -61,6 +62,9 @@ protected:
     frmUnivariate* openProWithNames(const std::string& shpPath);
     // Chooses the period fields Z01..Z12 of the table open (the sample's).
     void chooseSampleRange(frmUnivariate* u);
+    // Chooses the sample's observed counts O01..O`last` and expected counts
+    // E01..E`last` in the export window.
+    void chooseSampleExportFields(frmExportDataset* x, const char* last = "12");
     // The texts of the messages shown since the last call.
     std::vector<std::string> takeMessages();
 

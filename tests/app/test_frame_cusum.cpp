@@ -252,10 +252,7 @@ TEST_F(FrameCusumTest, ExportEntryWritesTheSampleZScoresThatTheCusumWindowRuns) 
     ASSERT_NE(x, nullptr);
     const auto& t = *ctx->state.area.dbfRecordset;
     EXPECT_EQ(x->cboObsFrom->count(), t.FieldCount());
-    x->chooseField(x->cboObsFrom, t.FieldIndex("O01"));
-    x->chooseField(x->cboObsTo, t.FieldIndex("O12"));
-    x->chooseField(x->cboExpFrom, t.FieldIndex("E01"));
-    x->chooseField(x->cboExpTo, t.FieldIndex("E12"));
+    chooseSampleExportFields(x);
     x->selectOption(x->optGeneric);
     const std::string out = scratchDir("frame-export") + "/z.txt";
     dlg->queueFile(out);
@@ -294,13 +291,7 @@ TEST_F(FrameCusumTest, TheExportListsFollowTheTableThatIsOpen) {
     frame->mnuExport_Click();
     frmExportDataset* x = ctx->find<frmExportDataset>();
     ASSERT_NE(x, nullptr);
-    {
-        const auto& t = *ctx->state.area.dbfRecordset;
-        x->chooseField(x->cboObsFrom, t.FieldIndex("O01"));
-        x->chooseField(x->cboObsTo, t.FieldIndex("O02"));
-        x->chooseField(x->cboExpFrom, t.FieldIndex("E01"));
-        x->chooseField(x->cboExpTo, t.FieldIndex("E02"));
-    }
+    chooseSampleExportFields(x, "02");
     x->selectOption(x->optStandard);
     x->txtSigma->setText("0");
     ASSERT_TRUE(takeMessages().empty());

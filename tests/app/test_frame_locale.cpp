@@ -165,11 +165,7 @@ protected:
         auto* x = ctx->find<frmExportDataset>();
         EXPECT_NE(x, nullptr);
         if (x == nullptr) return t;
-        const auto& table = *ctx->state.area.dbfRecordset;
-        x->chooseField(x->cboObsFrom, table.FieldIndex("O01"));
-        x->chooseField(x->cboObsTo, table.FieldIndex("O12"));
-        x->chooseField(x->cboExpFrom, table.FieldIndex("E01"));
-        x->chooseField(x->cboExpTo, table.FieldIndex("E12"));
+        chooseSampleExportFields(x);
         x->selectOption(x->optGeneric);
         x->txtSigma->setText("0.5");
         dlg->queueFile(dir + "/z.txt");
@@ -328,11 +324,7 @@ TEST_F(FrameDecimalComma, ATypedNumberWithACommaIsRefusedNamingThePoint) {
     frame->mnuExport_Click();
     auto* x = ctx->find<frmExportDataset>();
     ASSERT_NE(x, nullptr);
-    const auto& table = *ctx->state.area.dbfRecordset;
-    x->chooseField(x->cboObsFrom, table.FieldIndex("O01"));
-    x->chooseField(x->cboObsTo, table.FieldIndex("O12"));
-    x->chooseField(x->cboExpFrom, table.FieldIndex("E01"));
-    x->chooseField(x->cboExpTo, table.FieldIndex("E12"));
+    chooseSampleExportFields(x);
     x->txtSigma->setText("0,75");
     x->cmdExport_Click();
     EXPECT_EQ(takeMessages(), std::vector<std::string>{"Bandwidth should be numeric. The decimal sign is a point: 0.75."});
