@@ -9,6 +9,7 @@
 // (the reports, the cusum files, the export, the centroids), and a study
 // area whose files differ in letter case.
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 #include <sstream>
 
 #include "app/frmCalculatePValue.h"
+#include "map/frmPolygonSHP.h"
 #include "platform/DbfTable.h"
 #include "platform/TextFile.h"
 #include "prospective/frmCusumTools.h"
@@ -33,6 +35,7 @@
 #include "tests/support/CaseNames.h"
 #include "tests/support/GlobalLocale.h"
 #include "tests/support/TestPaths.h"
+#include "ui/PictureSurface.h"
 
 namespace frametest {
 namespace {
@@ -68,7 +71,9 @@ std::string withoutDir(std::string text) {
     return text;
 }
 
-// Every list, label, box and list box of `w`, by object name.
+// Every list, label, box, list box and picture of `w`, by object name: a
+// picture as a digest of its pixels, which hold the printed labels of the
+// map legends.
 void addShown(Transcript& t, const std::string& step, QWidget* w) {
     const std::size_t first = t.size();
     for (QListWidget* l : byName<QListWidget>(w))
@@ -82,6 +87,12 @@ void addShown(Transcript& t, const std::string& step, QWidget* w) {
         t.push_back(step + " " + c->objectName().toStdString() + " shows: " + c->currentText().toStdString());
         for (int i = 0; i < c->count(); ++i)
             t.push_back(step + " " + c->objectName().toStdString() + " offers: " + c->itemText(i).toStdString());
+    }
+    for (PictureBox* p : byName<PictureBox>(w)) {
+        const QImage& image = p->surface().image();
+        const QByteArray pixels(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+        t.push_back(step + " " + p->objectName().toStdString() + " pixels: " +
+                    QCryptographicHash::hash(pixels, QCryptographicHash::Sha256).toHex().toStdString());
     }
     for (std::size_t i = first; i < t.size(); ++i) t[i] = withoutDir(t[i]);
 }
@@ -127,6 +138,7 @@ protected:
         retro->cmdRun_Click();
         addMessages(t, "retro run");
         addShown(t, "retro run", retro);
+        if (auto* map = ctx->find<frmPolygonSHP>()) addShown(t, "retro map", map);
         dlg->queueFile(dir + "/retro.txt");
         retro->cmdSave_Click();
         addFile(t, "retro save", dir + "/retro.txt");
@@ -154,6 +166,7 @@ protected:
         u->cmdCalc_Click();
         addMessages(t, "cusum run");
         addShown(t, "cusum run", u);
+        if (auto* map = ctx->find<frmPolygonSHP>()) addShown(t, "cusum map", map);
         dlg->queueFile(dir + "/run.csm");
         u->cmdSaveCusum_Click();
         addFile(t, "cusum save", dir + "/run.csm");
@@ -217,7 +230,8 @@ protected:
         points->cmdLoadData_Click();
         dlg->queueFile(sourcePath("data/sample/points.txt"));
         ctx->find<frmSelectDataFormat>()->cmdContinue_Click();
-        points->selectTest(ClusterTest::Rossi);
+        // A score test: its legend prints the classes' bounds.
+        points->selectTest(ClusterTest::AdjustedPoisson);
         points->selectSingleSigma();
         points->txtSingleSigma->setText("0.75");
         points->cmdRun_Click();
