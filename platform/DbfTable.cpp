@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -34,10 +33,8 @@ std::string g_target;
 std::string g_messages;
 SAHooks g_defaults;
 
-bool hasExtension(const char* name, const char* ext) { return ascii::endsWithIgnoringCase(name, ext); }
-
 SAFile hookOpen(const char* filename, const char* access) {
-    if (hasExtension(filename, ".dbf")) return g_defaults.FOpen(g_target.c_str(), access);
+    if (ascii::endsWithIgnoringCase(filename, ".dbf")) return g_defaults.FOpen(g_target.c_str(), access);
     return nullptr;
 }
 
@@ -263,9 +260,8 @@ const DbfField& DbfTable::Field(int index) const {
 }
 
 int DbfTable::FieldIndex(std::string_view name) const {
-    const std::string wanted = ascii::toLower(name);
     for (int i = 0; i < FieldCount(); ++i)
-        if (ascii::toLower(fields_[static_cast<std::size_t>(i)].Name) == wanted) return i;
+        if (ascii::equalIgnoringCase(fields_[static_cast<std::size_t>(i)].Name, name)) return i;
     return -1;
 }
 

@@ -5,16 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/Ascii.h"
 #include "platform/Error.h"
 
 namespace {
-
-bool sameNameIgnoringCase(const std::string& a, const std::string& b) { return ascii::equalIgnoringCase(a, b); }
 
 constexpr const char* kDenied = "cannot be read: permission denied";
 
@@ -75,7 +71,7 @@ std::string findFileIgnoringCase(const std::string& path) {
     std::string found = exactExists ? path : std::string();
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
-            if (!sameNameIgnoringCase(entry->d_name, name)) continue;
+            if (!ascii::equalIgnoringCase(entry->d_name, name)) continue;
             const std::string candidate = path.substr(0, slash + 1) + entry->d_name;
             if (fileKind(candidate) == FileKind::Regular) {
                 found = candidate;

@@ -36,6 +36,13 @@ Scientific scientific(double magnitude) {
     return s;
 }
 
+// `text` without the blanks around it.
+std::string_view withoutBlanks(std::string_view text) {
+    while (!text.empty() && ascii::isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && ascii::isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 // Drops the trailing zeros of a decimal fraction, and its point when
 // nothing is left behind it.
 void trimFraction(std::string& digits) {
@@ -174,14 +181,13 @@ ColumnLine& ColumnLine::text(std::string_view text) {
     return *this;
 }
 
-std::optional<double> parseNumber(std::string_view text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && ascii::isSpace(text[b])) ++b;
-    while (e > b && ascii::isSpace(text[e - 1])) --e;
-    if (b == e) return std::nullopt;
+std::optional<double> parseNumber(std::string_view typed) {
+    const std::string_view text = withoutBlanks(typed);
+    if (text.empty()) return std::nullopt;
+    const std::size_t e = text.size();
     // The shape is checked here, since std::from_chars would also take
     // "inf", "nan" and hexadecimal digits, and no sign but the minus.
-    std::size_t i = b;
+    std::size_t i = 0;
     const bool negative = text[i] == '-';
     if (text[i] == '+' || text[i] == '-') ++i;
     const std::size_t number = i;
@@ -234,10 +240,7 @@ std::optional<double> parseNumber(std::string_view text) {
 }
 
 std::string decimalCommaHint(std::string_view typed) {
-    std::size_t b = 0, e = typed.size();
-    while (b < e && ascii::isSpace(typed[b])) ++b;
-    while (e > b && ascii::isSpace(typed[e - 1])) --e;
-    std::string text(typed.substr(b, e - b));
+    std::string text(withoutBlanks(typed));
     const auto comma = text.find(',');
     if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos ||
         text.find('.') != std::string::npos)

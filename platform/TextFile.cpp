@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <new>
@@ -165,7 +164,7 @@ void TextFileWriter::Close() {
         const int err = errno;
         ::close(fd);
         ::unlink(temp.c_str());
-        raisePathFileAccess(path_, what + std::string(systemErrorText(err)));
+        raisePathFileAccess(path_, what + systemErrorText(err));
     };
     if (!writeAll(fd, buffer_)) fail("write failed: ");
     if (exists) {
