@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -51,9 +50,7 @@ double medianSeconds(int repeats, const std::function<void()>& fn, bool warmUp) 
 }
 
 std::string fixed(double value, int places) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, places);
-    return r.ec == std::errc() ? std::string(buf, r.ptr) : formatGeneral(value);
+    return formatMask(value, places > 0 ? "0." + std::string(static_cast<std::size_t>(places), '0') : "0");
 }
 
 void printFigure(const std::string& name, const std::string& params, double seconds, const std::string& more) {
