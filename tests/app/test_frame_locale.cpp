@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -138,7 +139,12 @@ protected:
         retro->cmdRun_Click();
         addMessages(t, "retro run");
         addShown(t, "retro run", retro);
-        if (auto* map = ctx->find<frmPolygonSHP>()) addShown(t, "retro map", map);
+        if (auto* map = ctx->find<frmPolygonSHP>()) {
+            addShown(t, "retro map", map);
+            // The map coordinates under the mouse, in the status bar.
+            map->picSHP_MouseMove(0, 0, 201.5F, 117.25F);
+            t.push_back("retro map shows " + map->coordinateText());
+        }
         dlg->queueFile(dir + "/retro.txt");
         retro->cmdSave_Click();
         addFile(t, "retro save", dir + "/retro.txt");
@@ -326,6 +332,13 @@ TEST_F(FrameDecimalComma, ATypedNumberWithACommaIsRefusedNamingThePoint) {
     p->txtInputNormalZScore->setText("1,96");
     p->cmdCalculate_Click();
     EXPECT_EQ(takeMessages(), std::vector<std::string>{"Z-score should be numeric. The decimal sign is a point: 1.96."});
+    p->optChiSquare->click();
+    takeMessages();  // the calculator's notice on degrees of freedom
+    p->txtInputChiSquare->setText("3,84");
+    p->txtInputDF->setText("1");
+    p->cmdCalculate_Click();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"Both chi-square statistic and D.F. should be numeric. The "
+                                                       "decimal sign is a point: 3.84."});
 
     frmUnivariate* u = openProWithNames(sourcePath("data/sample/sample.shp"));
     ASSERT_NE(u, nullptr);
@@ -335,6 +348,26 @@ TEST_F(FrameDecimalComma, ATypedNumberWithACommaIsRefusedNamingThePoint) {
     EXPECT_EQ(takeMessages(), std::vector<std::string>{"Parameters are not properly input. The decimal sign is a point: "
                                                        "0.5."});
     EXPECT_TRUE(u->periodLines().empty());
+    // The continuation reads the bandwidth again at its OK.
+    u->txtKvalue->setText("0.5");
+    u->cmdCalc_Click();
+    ASSERT_TRUE(takeMessages().empty());
+    const std::vector<std::string> periods = u->periodLines();
+    const std::string csm = scratchDir("decimal-comma") + "/run.csm";
+    dlg->queueFile(csm);
+    u->cmdSaveCusum_Click();
+    u->selectPrevious();
+    u->cmdCalc_Click();
+    auto* open = ctx->find<frmTxtFileOpen>();
+    ASSERT_NE(open, nullptr);
+    dlg->queueFile(csm);
+    open->cmdOpen_Click();
+    ASSERT_TRUE(takeMessages().empty());
+    u->txtSigma->setText("0,5");
+    open->cmdOK_Click();
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"The bandwidht should be properly input. The decimal sign is a "
+                                                       "point: 0.5."});
+    EXPECT_EQ(u->periodLines(), periods);
     frame->mnuExport_Click();
     auto* x = ctx->find<frmExportDataset>();
     ASSERT_NE(x, nullptr);

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <cerrno>
 #include <fstream>
 
 #include "platform/Ascii.h"
 #include "platform/DbfTable.h"
+#include "platform/Error.h"
 #include "platform/FileChecks.h"
 #include "platform/TextDecoding.h"
 #include "platform/TextFile.h"
@@ -41,6 +43,14 @@ TEST(TurkishLocale, NamesCompareWithTheirAsciiLetterCase) {
 
     EXPECT_EQ(withExtension("/d/LIST.TXT", "txt"), "/d/LIST.TXT");
     EXPECT_EQ(withExtension("/d/list.Txt", "TXT"), "/d/list.Txt");
+}
+
+// The program's messages are English: the system's cause of a failure in
+// one of them stays English too, where strerror would give the locale's.
+TEST(TurkishLocale, SystemErrorsAreNamedInTheProgramsLanguage) {
+    const GlobalLocale turkish(kTurkishLocale);
+    EXPECT_EQ(systemErrorText(ENOENT), "No such file or directory");
+    EXPECT_EQ(systemErrorText(ENOSPC), "No space left on device");
 }
 
 TEST(AsciiText, TestsAndCaseOfTheAsciiCharactersAlone) {

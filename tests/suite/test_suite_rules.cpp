@@ -2,7 +2,8 @@
 // things take is measured in korvane-bench, where a loaded machine cannot
 // fail a run), every ctest line names the case it runs, with no printed
 // parameter behind it, and a test that cannot make its scratch folder
-// goes no further; paths are compared as the files and folders they name.
+// goes no further; paths are compared as the files and folders they name;
+// a test program asked to run under a locale it cannot set runs no test.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,7 +14,10 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "tests/support/TestPaths.h"
 #include "tests/support/Unprivileged.h"
@@ -122,4 +126,31 @@ TEST(SuiteRules, AScratchFolderThroughALinkIsAnEmptyFolderReachedThroughOne) {
     EXPECT_TRUE(fs::is_directory(linked));
     EXPECT_TRUE(fs::is_empty(linked));
     EXPECT_NE(fs::canonical(linked).string(), linked);
+}
+
+// `scripts/test --locale` names the locale in KORVANE_TEST_LOCALE: a
+// program that ran its tests in the "C" locale instead would pass and prove
+// nothing about the desktop asked for.
+TEST(SuiteRules, ATestProgramRunsOnlyUnderTheLocaleItWasAskedFor) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const auto run = [&](const std::string& locale) {
+        const std::string command = "env LOCPATH=\"" KORVANE_LOCALE_DIR "\" LC_ALL=" + locale +
+                                    " KORVANE_TEST_LOCALE=" + locale + " \"" + self + "\" --gtest_list_tests 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        EXPECT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[4096];
+        while (const std::size_t n = pipe ? std::fread(buffer, 1, sizeof buffer, pipe) : 0) output.append(buffer, n);
+        const int status = pipe ? ::pclose(pipe) : -1;
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, output);
+    };
+    const auto [made, listing] = run("tr_TR.UTF-8");
+    EXPECT_EQ(made, 0) << listing;
+    EXPECT_NE(listing.find("SuiteRules."), std::string::npos) << listing;
+    const auto [missing, refusal] = run("xx_XX.UTF-8");
+    EXPECT_EQ(missing, 1) << refusal;
+    EXPECT_NE(refusal.find("The tests were to run under the locale xx_XX.UTF-8, but the locale in force is C."),
+              std::string::npos)
+        << refusal;
+    EXPECT_EQ(refusal.find("SuiteRules."), std::string::npos) << refusal;
 }
