@@ -215,6 +215,7 @@ TextScan scanText(std::string_view bytes) noexcept {
             i += 8;
             continue;
         }
+        if (i == n) break;
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b == 0) {
             found.nul = i;

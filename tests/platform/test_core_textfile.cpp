@@ -439,6 +439,8 @@ TEST(ReadTextFileLinesTest, EveryByteReadInTheFilesEncoding) {
         {"UTF-8 with its mark", "\xEF\xBB\xBF" "Z\xC3\xA9\r\n", {"Z\xC3\xA9"}},
         {"UTF-8 after a run of ASCII", ascii16 + "\xC3\xA9" + ascii16 + "\r\n",
          {ascii16 + "\xC3\xA9" + ascii16}},
+        {"ASCII of a whole number of blocks", ascii16 + ascii16 + ascii16 + ascii16,
+         {ascii16 + ascii16 + ascii16 + ascii16}},
         {"Latin-1 letters", "9262Z\xE9,1,2\r\n9262Z\xE8,3,4\r\n", {"9262Z\xC3\xA9,1,2", "9262Z\xC3\xA8,3,4"}},
         {"a stray byte makes the whole file Windows-1252", "Z\xC3\xA9\r\nZ\xE9\r\n",
          {"Z\xC3\x83\xC2\xA9", "Z\xC3\xA9"}},
