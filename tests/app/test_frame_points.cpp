@@ -5,7 +5,6 @@
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -151,13 +150,9 @@ TEST_F(FramePoints, EveryByteOfThePointFileIsReadAsWrittenOrItsCauseNamed) {
     realClick(w->cmdRun);
     ASSERT_EQ(takeMessages(), std::vector<std::string>{});
     const std::vector<std::string> listed = w->localLines();
-    auto listing = [&](const std::string& id) {
-        return std::count_if(listed.begin(), listed.end(),
-                             [&](const std::string& l) { return l.find(id) != std::string::npos; });
-    };
-    EXPECT_EQ(listing("9262Z\xC3\xA9"), 1);
-    EXPECT_EQ(listing("9262Z\xC3\xA8"), 1);
-    EXPECT_EQ(listing("\xEF\xBF\xBD"), 0);  // no replacement character
+    EXPECT_EQ(linesHolding(listed, "9262Z\xC3\xA9"), 1u);
+    EXPECT_EQ(linesHolding(listed, "9262Z\xC3\xA8"), 1u);
+    EXPECT_EQ(linesHolding(listed, "\xEF\xBF\xBD"), 0u);
 
     // The same lines in UTF-16 that lost its byte order mark.
     const std::string unmarked = dir + "/unmarked.txt";

@@ -13,7 +13,6 @@
 #include <QScopeGuard>
 #include <QTest>
 
-#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -412,13 +411,9 @@ TEST_F(PointCusumWindow, EveryByteOfTheFilesIsReadAsWrittenOrItsCauseNamed) {
     w->cmdRun->click();
     ASSERT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
     const std::vector<std::string> listed = lines(w->lstRegion);
-    auto listing = [&](const std::string& id) {
-        return std::count_if(listed.begin(), listed.end(),
-                             [&](const std::string& l) { return l.find(id) != std::string::npos; });
-    };
-    EXPECT_EQ(listing("9262Z\xC3\xA9"), 1);
-    EXPECT_EQ(listing("9262Z\xC3\xA8"), 1);
-    EXPECT_EQ(listing("\xEF\xBF\xBD"), 0);  // no replacement character
+    EXPECT_EQ(linesHolding(listed, "9262Z\xC3\xA9"), 1u);
+    EXPECT_EQ(linesHolding(listed, "9262Z\xC3\xA8"), 1u);
+    EXPECT_EQ(linesHolding(listed, "\xEF\xBF\xBD"), 0u);
 
     // UTF-16 that lost its byte order mark.
     const std::string unmarked = file("unmarked.txt", utf16Of("P1,0,0\r\nP2,10,0\r\n", false).substr(2));

@@ -81,6 +81,14 @@ inline std::vector<std::string> linesOf(const std::string& path) {
     return lines;
 }
 
+// How many of `lines` (a window's list) hold `text`: an ID read as its file
+// writes it is listed once, and the replacement character U+FFFD never.
+inline std::size_t linesHolding(const std::vector<std::string>& lines, const std::string& text) {
+    std::size_t n = 0;
+    for (const std::string& line : lines) n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+
 // Writes the lines of `from` as `how` writes them at `to`.
 inline void rewriteAs(WrittenAs how, const std::string& from, const std::string& to) {
     const std::string bytes = writtenAs(how, linesOf(from));
