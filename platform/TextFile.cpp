@@ -310,6 +310,7 @@ std::vector<std::string> readTextFileLines(const std::string& path) {
     if (body.starts_with("\xFF\xFE") || body.starts_with("\xFE\xFF")) {
         decoded = utf16Text(path, body.substr(2), body[0] == '\xFE');
         body = decoded;
+        std::string().swap(text);  // the bytes as read are no longer needed
     } else {
         // The byte order mark a spreadsheet's "CSV UTF-8" puts first is no
         // part of the first line.
@@ -332,6 +333,7 @@ std::vector<std::string> readTextFileLines(const std::string& path) {
                                      ", which is no part of a UTF-8 character.");
             decoded = decodeToUtf8(body, CodePage::Windows1252);
             body = decoded;
+            std::string().swap(text);
         }
     }
     // Each line ends at the nearer of the next CR and the next LF, each
