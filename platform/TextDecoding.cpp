@@ -179,7 +179,15 @@ std::string decodeToUtf8(std::string_view bytes, CodePage page) {
         decodeUtf8(bytes, out);
         return out;
     }
-    for (char c : bytes) appendUtf8(out, singleByte(static_cast<unsigned char>(c), page));
+    // Runs of ASCII, the same in every page, are copied whole.
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t run = i;
+        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+        out.append(bytes.data() + i, run - i);
+        if (run == bytes.size()) break;
+        appendUtf8(out, singleByte(static_cast<unsigned char>(bytes[run]), page));
+        i = run + 1;
+    }
     return out;
 }
 
