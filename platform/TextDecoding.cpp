@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/Ascii.h"
 
@@ -83,33 +84,40 @@ char32_t singleByte(unsigned char b, CodePage page) {
     }
 }
 
+// The length of the well-formed UTF-8 sequence at in[i], its code point in
+// `cp`; 0 when the bytes there are none (overlong forms, surrogates and
+// values past U+10FFFF are invalid).
+std::size_t utf8Sequence(std::string_view in, std::size_t i, char32_t& cp) noexcept {
+    const auto b = static_cast<unsigned char>(in[i]);
+    std::size_t len = 0;
+    if (b < 0x80) { len = 1; cp = b; }
+    else if ((b & 0xE0) == 0xC0) { len = 2; cp = b & 0x1F; }
+    else if ((b & 0xF0) == 0xE0) { len = 3; cp = b & 0x0F; }
+    else if ((b & 0xF8) == 0xF0) { len = 4; cp = b & 0x07; }
+    if (len == 0 || len > in.size() - i) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto c = static_cast<unsigned char>(in[i + k]);
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+        (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return 0;
+    return len;
+}
+
 void decodeUtf8(std::string_view in, std::string& out) {
     std::size_t i = 0;
     while (i < in.size()) {
-        const auto b = static_cast<unsigned char>(in[i]);
-        int len = 0;
         char32_t cp = 0;
-        if (b < 0x80) { len = 1; cp = b; }
-        else if ((b & 0xE0) == 0xC0) { len = 2; cp = b & 0x1F; }
-        else if ((b & 0xF0) == 0xE0) { len = 3; cp = b & 0x0F; }
-        else if ((b & 0xF8) == 0xF0) { len = 4; cp = b & 0x07; }
-        bool ok = len > 0 && i + static_cast<std::size_t>(len) <= in.size();
-        for (int k = 1; ok && k < len; ++k) {
-            const auto c = static_cast<unsigned char>(in[i + static_cast<std::size_t>(k)]);
-            if ((c & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (c & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are invalid.
-        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-                   (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
-            ok = false;
-        if (!ok) {
+        const std::size_t len = utf8Sequence(in, i, cp);
+        if (len == 0) {
             appendUtf8(out, 0xFFFD);
             ++i;
             continue;
         }
         appendUtf8(out, cp);
-        i += static_cast<std::size_t>(len);
+        i += len;
     }
 }
 
@@ -171,7 +179,15 @@ std::string decodeToUtf8(std::string_view bytes, CodePage page) {
         decodeUtf8(bytes, out);
         return out;
     }
-    for (char c : bytes) appendUtf8(out, singleByte(static_cast<unsigned char>(c), page));
+    // Runs of ASCII, the same in every page, are copied whole.
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t run = i;
+        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+        out.append(bytes.data() + i, run - i);
+        if (run == bytes.size()) break;
+        appendUtf8(out, singleByte(static_cast<unsigned char>(bytes[run]), page));
+        i = run + 1;
+    }
     return out;
 }
 
@@ -185,4 +201,79 @@ const char* codePageName(CodePage page) {
         case CodePage::Utf8: return "UTF-8";
     }
     return "Windows-1252";
+}
+
+TextScan scanText(std::string_view bytes) noexcept {
+    TextScan found;
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    // Eight bytes at a time while each is ASCII and none is NUL: a byte of
+    // 0 borrows into its high bit, a byte of 0x80 or more has it set.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    // Not 0 when a byte of the word at `at` is NUL or not ASCII.
+    auto notPlain = [&](std::size_t at) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, bytes.data() + at, 8);
+        return ((w - kOnes) | w) & kHighs;
+    };
+    while (i < n) {
+        // Four words at a time through long runs of ASCII, then one.
+        while (n - i >= 32 && (notPlain(i) | notPlain(i + 8) | notPlain(i + 16) | notPlain(i + 24)) == 0) i += 32;
+        if (n - i >= 8 && notPlain(i) == 0) {
+            i += 8;
+            continue;
+        }
+        if (i == n) break;
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == 0) {
+            found.nul = i;
+            return found;
+        }
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const std::size_t len = utf8Sequence(bytes, i, cp);
+        if (len == 0) {
+            found.notUtf8 = i;
+            // What follows is no longer UTF-8; only a NUL is looked for.
+            const void* nul = std::memchr(bytes.data() + i, 0, n - i);
+            if (nul) found.nul = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data());
+            return found;
+        }
+        i += len;
+    }
+    return found;
+}
+
+Utf16Decoded decodeUtf16(std::string_view bytes, bool bigEndian) {
+    Utf16Decoded out;
+    out.text.reserve(bytes.size() / 2);
+    const std::size_t units = bytes.size() / 2;
+    auto unitAt = [&](std::size_t u) {
+        const auto a = static_cast<unsigned char>(bytes[2 * u]), b = static_cast<unsigned char>(bytes[2 * u + 1]);
+        return static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    for (std::size_t u = 0; u < units; ++u) {
+        const char16_t unit = unitAt(u);
+        char32_t cp = unit;
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
+            const char16_t low = u + 1 < units ? unitAt(u + 1) : char16_t(0);
+            if (unit >= 0xDC00 || low < 0xDC00 || low > 0xDFFF) {
+                out.fault = Utf16Decoded::Fault::UnpairedSurrogate;
+                out.faultAt = out.text.size();
+                out.unit = unit;
+                return out;
+            }
+            cp = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
+            ++u;
+        }
+        appendUtf8(out.text, cp);
+    }
+    if (bytes.size() % 2 != 0) {
+        out.fault = Utf16Decoded::Fault::OddLength;
+        out.faultAt = out.text.size();
+    }
+    return out;
 }

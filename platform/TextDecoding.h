@@ -20,3 +20,26 @@ CodePage codePageFromLanguageDriver(int ldid);
 std::string decodeToUtf8(std::string_view bytes, CodePage page);
 // The name of the code page, for messages and tests.
 const char* codePageName(CodePage page);
+
+// Where a text stops being plain: the offset of its first NUL byte and of
+// the first byte that is no part of a well-formed UTF-8 sequence (an
+// overlong form, a surrogate or a value past U+10FFFF is none), each npos
+// when there is none. Runs of ASCII are passed over eight bytes at a time.
+struct TextScan {
+    std::size_t nul = std::string_view::npos;
+    std::size_t notUtf8 = std::string_view::npos;
+};
+TextScan scanText(std::string_view bytes) noexcept;
+
+// UTF-16 text (without its byte order mark) in UTF-8. A text that cannot be
+// decoded whole stops at its fault: `faultAt` is where in `text` the fault
+// comes, `unit` the code unit at fault (an unpaired surrogate; 0 for a last
+// byte that is half a unit).
+struct Utf16Decoded {
+    enum class Fault { None, OddLength, UnpairedSurrogate };
+    std::string text;
+    Fault fault = Fault::None;
+    std::size_t faultAt = 0;
+    char16_t unit = 0;
+};
+Utf16Decoded decodeUtf16(std::string_view bytes, bool bigEndian);

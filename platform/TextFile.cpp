@@ -15,6 +15,7 @@
 #include "platform/Ascii.h"
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
+#include "platform/TextDecoding.h"
 
 TextFileWriter::TextFileWriter(std::string path) : path_(std::move(path)) {}
 
@@ -226,6 +227,67 @@ void writeTextFileLines(const std::string& path, const std::vector<std::string>&
     raiseTooLargeToWrite(path, "writeTextFileLines");
 }
 
+namespace {
+
+// The length of the line end at text[i], a CR or an LF: CR LF ends one
+// line, and so does CR CR LF (any run of CRs before an LF), which a CR LF
+// file written again in text mode has.
+std::size_t lineEndLength(std::string_view text, std::size_t i) noexcept {
+    if (text[i] == '\n') return 1;
+    std::size_t next = i + 1;
+    while (next < text.size() && text[next] == '\r') ++next;
+    return next < text.size() && text[next] == '\n' ? next + 1 - i : 1;
+}
+
+bool isLineEnd(char c) noexcept { return c == '\r' || c == '\n'; }
+
+// The number (from 1) of the line that holds text[at], counted as the
+// lines are split.
+std::size_t lineNumberAt(std::string_view text, std::size_t at) noexcept {
+    const std::string_view before = text.substr(0, at);
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < before.size();) {
+        if (isLineEnd(before[i])) {
+            i += lineEndLength(before, i);
+            ++line;
+        } else {
+            ++i;
+        }
+    }
+    return line;
+}
+
+[[noreturn]] void refuseText(const std::string& path, const std::string& why) {
+    throw AppError(RuntimeErrors::InvalidArgument, "The file \"" + path + "\" " + why, "readTextFileLines");
+}
+
+std::string hexDigits(unsigned value, int digits) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out(static_cast<std::size_t>(digits), '0');
+    for (int k = digits - 1; k >= 0; --k, value >>= 4) out[static_cast<std::size_t>(k)] = kDigits[value & 0xF];
+    return out;
+}
+
+// The text of a UTF-16 file (after its byte order mark) in UTF-8, or the
+// file refused by the line of its fault.
+std::string utf16Text(const std::string& path, std::string_view bytes, bool bigEndian) {
+    Utf16Decoded d = decodeUtf16(bytes, bigEndian);
+    const std::string line = std::to_string(lineNumberAt(d.text, d.faultAt));
+    if (d.fault == Utf16Decoded::Fault::OddLength)
+        refuseText(path, "starts with the byte order mark of a UTF-16 text, but ends on line " + line +
+                             " in half a character (its length is an odd number of bytes).");
+    if (d.fault == Utf16Decoded::Fault::UnpairedSurrogate)
+        refuseText(path, "starts with the byte order mark of a UTF-16 text, but line " + line +
+                             " holds half of a surrogate pair without its other half (code unit " +
+                             hexDigits(d.unit, 4) + "), which is no character.");
+    if (const std::size_t nul = d.text.find('\0'); nul != std::string::npos)
+        refuseText(path, "holds a NUL character on line " + std::to_string(lineNumberAt(d.text, nul)) +
+                             ": it is not a text file.");
+    return std::move(d.text);
+}
+
+}  // namespace
+
 std::vector<std::string> readTextFileLines(const std::string& path) {
     requireReadableFile(path);
     std::ifstream in(path, std::ios::binary);
@@ -237,29 +299,59 @@ std::vector<std::string> readTextFileLines(const std::string& path) {
     char block[1 << 16];
     while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) raisePathFileAccess(path, "the file could not be read to its end");
-    std::vector<std::string> lines;
-    std::string cur;
-    // The byte order mark a spreadsheet's "CSV UTF-8" puts first is no
-    // part of the first line.
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    const std::size_t start = std::string_view(text).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-    for (std::size_t i = start; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(cur);
-            cur.clear();
-            if (c == '\r') {
-                // CR LF ends one line, and so does CR CR LF: a CR LF file
-                // written again in text mode, which doubles its CRs.
-                std::size_t next = i + 1;
-                while (next < text.size() && text[next] == '\r') ++next;
-                if (next < text.size() && text[next] == '\n') i = next;
-            }
-        } else {
-            cur += c;
+
+    // The whole file is read in one encoding: UTF-8 when every byte of it
+    // is, UTF-16 after its byte order mark (what a Windows editor saves as
+    // "Unicode"), else Windows-1252, the code page the reports are written
+    // in, which gives every byte a character. A text in UTF-8 is split as
+    // it is, without a copy.
+    std::string_view body = text;
+    std::string decoded;
+    if (body.starts_with("\xFF\xFE") || body.starts_with("\xFE\xFF")) {
+        decoded = utf16Text(path, body.substr(2), body[0] == '\xFE');
+        body = decoded;
+        std::string().swap(text);  // the bytes as read are no longer needed
+    } else {
+        // The byte order mark a spreadsheet's "CSV UTF-8" puts first is no
+        // part of the first line.
+        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        const bool marked = body.starts_with(kByteOrderMark);
+        if (marked) body.remove_prefix(kByteOrderMark.size());
+        const TextScan scan = scanText(body);
+        // No text holds a NUL: a file with one is no text, or UTF-16 that
+        // lost its mark, whose every other byte is NUL for Latin letters.
+        if (scan.nul != std::string_view::npos)
+            refuseText(path, "holds a NUL byte on line " + std::to_string(lineNumberAt(body, scan.nul)) +
+                                 ": it is not a text file (or a UTF-16 text without its byte order mark).");
+        if (scan.notUtf8 != std::string_view::npos) {
+            // A file that says it is UTF-8 and is not is damaged: read as
+            // Windows-1252, its mark would become three letters of line 1.
+            if (marked)
+                refuseText(path, "starts with the byte order mark of a UTF-8 text, but line " +
+                                     std::to_string(lineNumberAt(body, scan.notUtf8)) + " holds the byte " +
+                                     hexDigits(static_cast<unsigned char>(body[scan.notUtf8]), 2) +
+                                     ", which is no part of a UTF-8 character.");
+            decoded = decodeToUtf8(body, CodePage::Windows1252);
+            body = decoded;
+            std::string().swap(text);
         }
     }
-    if (!cur.empty()) lines.push_back(cur);
+    // Each line ends at the nearer of the next CR and the next LF, each
+    // looked for (with memchr) only once the one before is passed.
+    std::vector<std::string> lines;
+    constexpr std::size_t kNone = std::string_view::npos;
+    std::size_t nextCr = body.find('\r'), nextLf = body.find('\n');
+    for (std::size_t i = 0; i < body.size();) {
+        if (nextCr < i) nextCr = body.find('\r', i);
+        if (nextLf < i) nextLf = body.find('\n', i);
+        const std::size_t end = std::min(nextCr, nextLf);
+        if (end == kNone) {
+            lines.emplace_back(body.substr(i));
+            break;
+        }
+        lines.emplace_back(body.substr(i, end - i));
+        i = end + lineEndLength(body, end);
+    }
     return lines;
 }
 

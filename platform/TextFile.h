@@ -48,11 +48,18 @@ std::string withExtension(const std::string& path, const std::string& ext);
 // left as it was.
 void writeTextFileLines(const std::string& path, const std::vector<std::string>& lines);
 
-// Reads a text file as lines; a line ends at CR LF, LF or CR, and at CR CR LF
-// (any run of CRs before an LF), which a CR LF file written again in text
-// mode has. A UTF-8 byte order mark at the start is skipped. Raises AppError
-// 53 "File not found" when nothing is under the name and 75 when it cannot
-// be read (a folder, a pipe or a device is named as such, see FileChecks).
+// Reads a text file as lines in UTF-8; a line ends at CR LF, LF or CR, and at
+// CR CR LF (any run of CRs before an LF), which a CR LF file written again in
+// text mode has. The whole file is read in one encoding: UTF-8 when it is
+// well-formed UTF-8 (a byte order mark at the start is skipped), UTF-16 when
+// it starts with a UTF-16 byte order mark (dropped), else Windows-1252 (the
+// five bytes that code page leaves unassigned read as the controls of their
+// value, as Windows reads them). No character is replaced: a NUL, UTF-16
+// that cannot be decoded (an unpaired surrogate, an odd length) and a file
+// that has the UTF-8 mark but not UTF-8 are refused with AppError 5 naming
+// the file and the line. Raises AppError 53 "File not found" when nothing
+// is under the name and 75 when it cannot be read (a folder, a pipe or a
+// device is named as such, see FileChecks).
 std::vector<std::string> readTextFileLines(const std::string& path);
 
 // Whether a line holds nothing but blanks and tabs (or nothing at all).

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "app/MDIFrmMain.h"
@@ -198,6 +199,58 @@ TEST_F(FrameCusumTest, FilesAsEditorsAndSpreadsheetsWriteThemRunAsTheFilesThemse
         d = ctx->find<frmTxtFileOpen>();
         ASSERT_NE(d, nullptr);
     }
+}
+
+// A period matrix file or a cusum file that is no text is refused naming
+// the file and the line where it is read: the Run of "Existing text file",
+// the continuation's Open and its OK. The sample's own files still run.
+TEST_F(FrameCusumTest, FilesThatAreNoTextAreRefusedNamingTheFileAndTheLine) {
+    frmUnivariate* u = openSample();
+    ASSERT_NE(u, nullptr);
+    const std::string dir = scratchDir("cusum-no-text");
+    const std::string sampleZ = sourcePath("data/sample/sample_z.txt");
+    auto noText = [](const std::string& path, int line) {
+        return "The file \"" + path + "\" holds a NUL byte on line " + std::to_string(line) +
+               ": it is not a text file (or a UTF-16 text without its byte order mark).";
+    };
+    // The sample's period file in UTF-16 that lost its byte order mark.
+    std::string text;
+    for (const std::string& line : linesOf(sampleZ)) text += line + "\r\n";
+    const std::string unmarked = dir + "/unmarked.txt";
+    std::ofstream(unmarked, std::ios::binary) << utf16Of(text, false).substr(2);
+
+    u->selectExistingTextfile();
+    dlg->queueFile(unmarked);
+    realClick(u->cmdCalc);
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"The period file was not read: " + noText(unmarked, 1)});
+    EXPECT_TRUE(u->periodLines().empty());
+
+    dlg->queueFile(sampleZ);
+    realClick(u->cmdCalc);
+    ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+    dlg->queueFile(dir + "/run.csm");
+    u->cmdSaveCusum_Click();
+    // The saved cusums with a NUL byte in the second region's row.
+    std::vector<std::string> saved = linesOf(dir + "/run.csm");
+    saved[2].insert(3, 1, '\0');
+    std::string damaged;
+    for (const std::string& line : saved) damaged += line + "\r\n";
+    const std::string withNul = dir + "/nul.csm";
+    std::ofstream(withNul, std::ios::binary) << damaged;
+
+    u->selectPrevious();
+    realClick(u->cmdCalc);
+    frmTxtFileOpen* d = ctx->find<frmTxtFileOpen>();
+    ASSERT_NE(d, nullptr);
+    dlg->queueFile(withNul);
+    realClick(d->cmdOpen);
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"The cusum file was not loaded: " + noText(withNul, 3)});
+    dlg->queueFile(dir + "/run.csm");
+    realClick(d->cmdOpen);
+    ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+    dlg->queueFile(unmarked);
+    realClick(d->cmdOK);
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"The period file was not read: " + noText(unmarked, 1)});
 }
 
 TEST_F(FrameCusumTest, TheRetrospectiveEntryClosesTheCusumWindow) {

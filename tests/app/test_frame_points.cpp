@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/TextFile.h"
 #include "retrospective/frmClusterDetectionTextfile.h"
@@ -114,6 +115,55 @@ TEST_F(FramePoints, TheSamplePointsAsEditorsAndSpreadsheetsWriteThem) {
         EXPECT_EQ(loadAndRun(path), expected);
         EXPECT_EQ(ctx->state.area.centroidTable[1].ID, "PT001");
     }
+}
+
+// A point file that is not UTF-8 is read as Windows-1252, as the reports
+// are written: two IDs that differ in one accented letter stay two IDs and
+// are listed as written. A file that is no text is refused naming the file
+// and the line, and the points loaded before stay.
+TEST_F(FramePoints, EveryByteOfThePointFileIsReadAsWrittenOrItsCauseNamed) {
+    frame->mnuOpenTextRetro_Click();
+    frame = ctx->find<MDIFrmMain>();
+    auto* w = ctx->find<frmClusterDetectionTextfile>();
+    ASSERT_NE(w, nullptr);
+    auto load = [&](const std::string& path) {
+        realClick(w->cmdLoadData);
+        auto* d = ctx->find<frmSelectDataFormat>();
+        ASSERT_NE(d, nullptr);
+        dlg->queueFile(path);
+        realClick(d->cmdContinue);
+    };
+    std::vector<std::string> lines = linesOf(sourcePath("data/sample/points.txt"));
+    ASSERT_EQ(lines[0].substr(0, 6), "PT001,");
+    lines[0].replace(0, 5, "9262Z\xE9");
+    lines[1].replace(0, 5, "9262Z\xE8");
+    std::string bytes;
+    for (const std::string& l : lines) bytes += l + "\r\n";
+    const std::string dir = scratchDir("frame-points-bytes");
+    const std::string latin = dir + "/latin.txt";
+    std::ofstream(latin, std::ios::binary) << bytes;
+    load(latin);
+    ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(ctx->state.area.centroidTable[1].ID, "9262Z\xC3\xA9");
+    EXPECT_EQ(ctx->state.area.centroidTable[2].ID, "9262Z\xC3\xA8");
+    w->selectTest(ClusterTest::Unadjusted);
+    realClick(w->cmdRun);
+    ASSERT_EQ(takeMessages(), std::vector<std::string>{});
+    const std::vector<std::string> listed = w->localLines();
+    EXPECT_EQ(linesHolding(listed, "9262Z\xC3\xA9"), 1u);
+    EXPECT_EQ(linesHolding(listed, "9262Z\xC3\xA8"), 1u);
+    EXPECT_EQ(linesHolding(listed, "\xEF\xBF\xBD"), 0u);
+
+    // The same lines in UTF-16 that lost its byte order mark.
+    const std::string unmarked = dir + "/unmarked.txt";
+    std::ofstream(unmarked, std::ios::binary) << utf16Of("PT001,1,2,3,4\r\n", false).substr(2);
+    load(unmarked);
+    EXPECT_EQ(takeMessages(),
+              std::vector<std::string>{"The point file \"" + unmarked + "\" could not be read: The file \"" + unmarked +
+                                       "\" holds a NUL byte on line 1: it is not a text file (or a UTF-16 text "
+                                       "without its byte order mark)."});
+    EXPECT_EQ(ctx->state.points.pointCount, 300.0);
+    EXPECT_EQ(ctx->state.area.centroidTable[1].ID, "9262Z\xC3\xA9");
 }
 
 }  // namespace

@@ -422,6 +422,107 @@ TEST(ReadTextFileLinesTest, AnyLineEnd) {
     EXPECT_FALSE(fs::exists(dir + "/missing.txt"));
 }
 
+// Every byte of a text file is read as written: the whole file as UTF-8
+// when it is UTF-8, as UTF-16 after its byte order mark, else as
+// Windows-1252, and handed on in UTF-8.
+TEST(ReadTextFileLinesTest, EveryByteReadInTheFilesEncoding) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::string ascii16 = "abcdefghijklmnop";
+    const Case cases[] = {
+        {"UTF-8 as it is", "9262Z\xC3\xA9,1,2\r\n\xD0\x96,\xE2\x82\xAC,\xF0\x9F\x98\x80\r\n",
+         {"9262Z\xC3\xA9,1,2", "\xD0\x96,\xE2\x82\xAC,\xF0\x9F\x98\x80"}},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" "Z\xC3\xA9\r\n", {"Z\xC3\xA9"}},
+        {"UTF-8 after a run of ASCII", ascii16 + "\xC3\xA9" + ascii16 + "\r\n",
+         {ascii16 + "\xC3\xA9" + ascii16}},
+        {"ASCII of a whole number of blocks", ascii16 + ascii16 + ascii16 + ascii16,
+         {ascii16 + ascii16 + ascii16 + ascii16}},
+        {"Latin-1 letters", "9262Z\xE9,1,2\r\n9262Z\xE8,3,4\r\n", {"9262Z\xC3\xA9,1,2", "9262Z\xC3\xA8,3,4"}},
+        {"a stray byte makes the whole file Windows-1252", "Z\xC3\xA9\r\nZ\xE9\r\n",
+         {"Z\xC3\x83\xC2\xA9", "Z\xC3\xA9"}},
+        {"a stray byte at the end of a block of eight", "abcdefg\xE9", {"abcdefg\xC3\xA9"}},
+        {"a stray byte after a block of eight", "abcdefgh\xE9", {"abcdefgh\xC3\xA9"}},
+        {"a stray byte after a long run", ascii16 + ascii16 + "\xE9" + "z", {ascii16 + ascii16 + "\xC3\xA9" "z"}},
+        {"Windows-1252 signs", "\x80\x8A\x9F\x85", {"\xE2\x82\xAC\xC5\xA0\xC5\xB8\xE2\x80\xA6"}},
+        {"the five unassigned bytes keep their value", "\x81\x8D\x8F\x90\x9D",
+         {"\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"}},
+        {"the top of the code page", "\xA0\xFF", {"\xC2\xA0\xC3\xBF"}},
+        {"an overlong form is not UTF-8", "\xC0\xAF", {"\xC3\x80\xC2\xAF"}},
+        {"a surrogate is not UTF-8", "\xED\xA0\x80", {"\xC3\xAD\xC2\xA0\xE2\x82\xAC"}},
+        {"past U+10FFFF is not UTF-8", "\xF4\x90\x80\x80",
+         {"\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"}},
+        {"a character cut off at the end", "a\xC3", {"a\xC3\x83"}},
+        {"a character cut off by a line end", "\xC3\r\na", {"\xC3\x83", "a"}},
+        {"UTF-16 LE", "\xFF\xFE" "a\0,\0\xE9\0\r\0\n\0b\0"s, {"a,\xC3\xA9", "b"}},
+        {"UTF-16 BE", "\xFE\xFF" "\0a\0,\0\xE9\0\r\0\n\0b"s, {"a,\xC3\xA9", "b"}},
+        {"UTF-16 beyond the first plane", "\xFF\xFE" "\x3D\xD8\x00\xDE" "\x16\x04"s, {"\xF0\x9F\x98\x80\xD0\x96"}},
+        {"UTF-16 CR CR LF", "\xFF\xFE" "a\0\r\0\r\0\n\0b\0"s, {"a", "b"}},
+        {"UTF-16 mark alone", "\xFF\xFE", {}},
+    };
+    const std::string dir = scratchDir("read-encodings");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        putContents(dir + "/in.txt", c.text);
+        EXPECT_EQ(readTextFileLines(dir + "/in.txt"), c.lines);
+    }
+}
+
+// What cannot be read as text is refused naming the file, the line and
+// the cause, never quoted.
+TEST(ReadTextFileLinesTest, WhatIsNoTextIsRefusedByItsLine) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string why;
+    };
+    const std::string nul = "holds a NUL byte on line ";
+    const std::string notText = ": it is not a text file (or a UTF-16 text without its byte order mark).";
+    const std::string utf16 = "starts with the byte order mark of a UTF-16 text, but ";
+    const Case cases[] = {
+        {"a NUL byte", "1,2\r\n3,4\r\n5,\0" "6\r\n"s, nul + "3" + notText},
+        {"a NUL byte first", "\0"s, nul + "1" + notText},
+        {"a NUL byte after a run of ASCII", "abcdefghijklmnop\nabcdefghij\0"s, nul + "2" + notText},
+        {"a NUL byte after CR CR LF and CR ends", "a\r\r\nb\rc\r\r\0"s, nul + "5" + notText},
+        {"a NUL byte after a byte that is not UTF-8", "\xE9\r\n\0"s, nul + "2" + notText},
+        {"a NUL byte after the UTF-8 mark", "\xEF\xBB\xBF" "a\n\0"s, nul + "2" + notText},
+        {"UTF-16 without its mark", "2\0" "5\0" "7\0" "1\0" "\r\0\n\0"s, nul + "1" + notText},
+        {"UTF-16 of an odd length", "\xFF\xFE" "a\0\r\0\n\0b"s,
+         utf16 + "ends on line 2 in half a character (its length is an odd number of bytes)."},
+        {"UTF-16 with a first half alone", "\xFF\xFE" "a\0\n\0\x3D\xD8" "b\0"s,
+         utf16 + "line 2 holds half of a surrogate pair without its other half (code unit D83D), which is no "
+                 "character."},
+        {"UTF-16 with a second half alone", "\xFE\xFF" "\xDC\x00"s,
+         utf16 + "line 1 holds half of a surrogate pair without its other half (code unit DC00), which is no "
+                 "character."},
+        {"UTF-16 ending in a first half", "\xFF\xFE" "a\0\r\0\x3D\xD8"s,
+         utf16 + "line 2 holds half of a surrogate pair without its other half (code unit D83D), which is no "
+                 "character."},
+        {"UTF-16 with a NUL", "\xFF\xFE" "a\0\n\0\0\0"s, "holds a NUL character on line 2: it is not a text file."},
+        {"UTF-8 mark over bytes that are not UTF-8", "\xEF\xBB\xBF" "a\r\nb\xE9\r\n"s,
+         "starts with the byte order mark of a UTF-8 text, but line 2 holds the byte E9, which is no part of a "
+         "UTF-8 character."},
+    };
+    const std::string path = scratchDir("read-no-text") + "/in.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        putContents(path, c.text);
+        for (auto read : {readTextFileLines, readTextFileRows}) {
+            try {
+                read(path);
+                ADD_FAILURE() << "read";
+            } catch (const AppError& e) {
+                EXPECT_EQ(e.number(), 5);
+                EXPECT_EQ(e.description(), "The file \"" + path + "\" " + c.why);
+            }
+        }
+    }
+}
+
 // The rows of a file as editors and spreadsheets write it: the empty lines
 // and lines of blanks at its end are only line ends; one among the rows
 // stays for its reader to refuse by number.

@@ -13,6 +13,7 @@
 #include "stats/modCusum.h"
 #include "tests/support/AllocationLimit.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WrittenAs.h"
 #include "tests/prospective/CusumFixture.h"
 
 namespace {
@@ -70,6 +71,29 @@ TEST(PointCoordinateFileRead, PointsAsWritten) {
     EXPECT_DOUBLE_EQ(l.points[2].X, 30.5);
     EXPECT_DOUBLE_EQ(l.points[2].Y, 40);
     EXPECT_EQ(PointCoordinateFile::Read(file(dir, "b.txt", "A,1,2\rB,3,4\r")).count, 2);
+}
+
+// An ID is read as its file writes it, whatever the file's encoding: two
+// IDs that differ in one accented letter stay two points.
+TEST(PointCoordinateFileRead, IDsThatDifferInOneAccentedLetterStayTwo) {
+    const std::string utf8 = "9262Z\xC3\xA9,1,2\r\n9262Z\xC3\xA8,3,4\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"Windows-1252", "9262Z\xE9,1,2\r\n9262Z\xE8,3,4\r\n"},
+        {"UTF-8", utf8},
+        {"UTF-16", utf16Of(utf8, false)},
+    };
+    const std::string dir = scratchDir("point-coords-ids");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto l = PointCoordinateFile::Read(file(dir, "ids.txt", c.bytes));
+        ASSERT_EQ(l.count, 2);
+        EXPECT_EQ(l.points[1].ID, "9262Z\xC3\xA9");
+        EXPECT_EQ(l.points[2].ID, "9262Z\xC3\xA8");
+        EXPECT_DOUBLE_EQ(l.points[2].Y, 4.0);
+    }
 }
 
 // A file as editors and spreadsheets write it reads as the same points:

@@ -402,6 +402,37 @@ TEST_F(PointCusumWindow, RefusedFilesLeaveTheEarlierLoad) {
     EXPECT_EQ(w->lstPeriod->count(), 6);
 }
 
+// A coordinate file that is not UTF-8 is read as Windows-1252: two IDs that
+// differ in one accented letter stay two points, listed as written. Each of
+// the three files that is no text is refused naming the file and the line.
+TEST_F(PointCusumWindow, EveryByteOfTheFilesIsReadAsWrittenOrItsCauseNamed) {
+    // The two points that signal at the last period, as the lines list them.
+    open(w->cmdFileOpenIDXY, file("latin.txt", "P1,0,0\r\n9262Z\xE9,10,0\r\n9262Z\xE8,0,10\r\n"));
+    open(w->cmdNewZScore, z);
+    w->cmdRun->click();
+    ASSERT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+    const std::vector<std::string> listed = lines(w->lstRegion);
+    EXPECT_EQ(linesHolding(listed, "9262Z\xC3\xA9"), 1u);
+    EXPECT_EQ(linesHolding(listed, "9262Z\xC3\xA8"), 1u);
+    EXPECT_EQ(linesHolding(listed, "\xEF\xBF\xBD"), 0u);
+
+    // UTF-16 that lost its byte order mark.
+    const std::string unmarked = file("unmarked.txt", utf16Of("P1,0,0\r\nP2,10,0\r\n", false).substr(2));
+    const std::string noText = "The file \"" + unmarked + "\" holds a NUL byte on line 1: it is not a text file (or a "
+                               "UTF-16 text without its byte order mark).";
+    auto refusal = [&](QPushButton* button) {
+        dialogs().messages.clear();
+        open(button, unmarked);
+        return dialogs().messages.size() == 1 ? dialogs().messages[0].text : std::string("no single message");
+    };
+    EXPECT_EQ(refusal(w->cmdFileOpenIDXY), noText);
+    EXPECT_EQ(refusal(w->cmdNewZScore), "The period file was not read: " + noText);
+    w->optPre->click();
+    open(w->cmdFileOpenIDXY, coords);
+    EXPECT_EQ(refusal(w->cmdOldCusum), noText);
+    EXPECT_EQ(text(w->txtIDXY), coords);
+}
+
 // A z-score or saved cusum file of another number of rows is refused in
 // words about points, whole; the z-scores, a period file, as the polygon
 // window refuses its period file.

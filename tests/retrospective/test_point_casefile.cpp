@@ -10,6 +10,7 @@
 #include "tests/support/CaseNames.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WrittenAs.h"
 
 namespace {
 
@@ -288,6 +289,30 @@ TEST(PointCaseFile, ReadsFilesAsEditorsAndSpreadsheetsWriteThem) {
             ASSERT_NE(c.refusal, nullptr) << e.description();
             EXPECT_EQ(e.description(), c.refusal);
         }
+    }
+}
+
+// An ID is read as its file writes it, whatever the file's encoding: two
+// IDs that differ in one accented letter stay two points.
+TEST(PointCaseFile, IDsThatDifferInOneAccentedLetterStayTwo) {
+    const std::string utf8 = "9262Z\xC3\xA9,0,0,10,1\r\n9262Z\xC3\xA8,1,0,10,2\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"Windows-1252", "9262Z\xE9,0,0,10,1\r\n9262Z\xE8,1,0,10,2\r\n"},
+        {"UTF-8", utf8},
+        {"UTF-16", utf16Of(utf8, true)},
+    };
+    const std::string path = scratchDir("points-ids") + "/points.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        const auto d = PointCaseFile::read(path, Format::PopulationCase);
+        EXPECT_EQ(d.pointCount, 2.0);
+        EXPECT_EQ(d.centroidTable[1].ID, "9262Z\xC3\xA9");
+        EXPECT_EQ(d.centroidTable[2].ID, "9262Z\xC3\xA8");
+        EXPECT_EQ(d.totalCases, 3.0);
     }
 }
 
