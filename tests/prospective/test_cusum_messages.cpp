@@ -10,11 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "map/modDrawPolygon.h"
-#include "map/modArea.h"
 #include "prospective/frmCusumTools.h"
 #include "prospective/frmExportDataset.h"
-#include "prospective/frmSelectName.h"
 #include "prospective/frmUnivariate.h"
 #include "tests/app/ToolsFixture.h"
 #include "tests/prospective/CusumFixture.h"
@@ -71,21 +68,8 @@ class CusumMessages : public ::testing::Test {
 protected:
     Harness h;
 
-    AppState& s() { return h.ctx.state; }
-    void openArea(const std::string& shp) {
-        h.openStudyArea(shp);
-        modFunctions::CalcPolygonArea(s());
-        modFunctions::CalcPolygonCentroid(s());
-    }
-    frmUnivariate* openCusum(const std::string& shp) {
-        openArea(shp);
-        modDrawPolygon::DrawShapefile(h.ctx);
-        frmSelectName* d = h.ctx.show<frmSelectName>();
-        EXPECT_TRUE(d->pickField(d->cmbName1, "NAME"));
-        d->cmdOK_Click();
-        return h.ctx.find<frmUnivariate>();
-    }
-    int fieldIndex(const std::string& name) { return s().area.dbfRecordset->FieldIndex(name); }
+    frmUnivariate* openCusum(const std::string& shp) { return openCusumByName(h, shp); }
+    int fieldIndex(const std::string& name) { return h.ctx.state.area.dbfRecordset->FieldIndex(name); }
 };
 
 TEST_F(CusumMessages, APeriodValueThatIsNoNumberIsNamedByRecordAndField) {
@@ -120,7 +104,7 @@ TEST_F(CusumMessages, APeriodValueThatIsNoNumberIsNamedByRecordAndField) {
 }
 
 TEST_F(CusumMessages, TheExportNamesAValueThatIsNoNumberByRecordAndField) {
-    openArea(writeFields(scratchDir("cusum-messages-export")));
+    ASSERT_NE(openCusum(writeFields(scratchDir("cusum-messages-export"))), nullptr);
     auto* x = h.ctx.show<frmExportDataset>();
     ASSERT_NE(x, nullptr);
     h.clearMessages();
@@ -189,6 +173,24 @@ TEST_F(CusumToolComma, ANumberWithADecimalCommaIsRefusedNamingThePoint) {
         // The typed text stays for the user to mend.
         EXPECT_EQ(c.box->text().toStdString(), c.typed);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A table in Windows-1252 (no .cpg, the language driver of ANSI): the value
+// is quoted as its code page writes it, never with a replaced character.
+TEST_F(CusumMessages, AValueIsQuotedInItsTablesCodePage) {
+    const std::string dir = scratchDir("cusum-messages-1252");
+    const std::string shp = writeRow(dir, 6, 2.0,
+                                     {texts("NAME", {"A", "B", "C", "D", "E", "F"}),
+                                      rawNumbers("XDASH", {"1", "2", "3", "4", "\x96" "1,5", "6"})});
+    frmUnivariate* u = openCusum(shp);
+    ASSERT_NE(u, nullptr);
+    h.clearMessages();
+    u->selectStartField(fieldIndex("XDASH"));
+    EXPECT_EQ(h.messageTexts(), std::vector<std::string>{refusal("XDASH", "\u20131,5", "")});
 }
 
 }  // namespace

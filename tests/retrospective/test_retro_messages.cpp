@@ -127,14 +127,20 @@ TEST(RetroMessages, OnlyTheTestsThatCannotComputeWithATinyPopulationRefuseIt) {
         return out;
     };
 
+    // The grid with the fifth population as given, through the data input,
+    // which takes it.
+    auto open = [](Harness& h, const char* pop5) {
+        h.openStudyArea(writeTinyPopulation(scratchDir(std::string("retro-messages-") + pop5), pop5));
+        h.inputPopCase("POP", "CASES", "NAME");
+        EXPECT_EQ(h.messageTexts(), std::vector<std::string>{});
+        return h.ctx.find<frmClusterDetection>();
+    };
+
     // The merely tiny population, which every test takes.
     std::vector<Lines> reference;
     {
         Harness small;
-        small.openStudyArea(writeTinyPopulation(scratchDir("retro-messages-small"), "1e-300"));
-        small.inputPopCase("POP", "CASES", "NAME");
-        ASSERT_EQ(small.messageTexts(), std::vector<std::string>{});
-        auto* w = small.ctx.find<frmClusterDetection>();
+        auto* w = open(small, "1e-300");
         ASSERT_NE(w, nullptr);
         for (ClusterTest test : computing) {
             reference.push_back(runTest(small, w, test));
@@ -143,10 +149,7 @@ TEST(RetroMessages, OnlyTheTestsThatCannotComputeWithATinyPopulationRefuseIt) {
     }
 
     Harness h;
-    h.openStudyArea(writeTinyPopulation(scratchDir("retro-messages-tiny"), "1e-310"));
-    h.inputPopCase("POP", "CASES", "NAME");
-    ASSERT_EQ(h.messageTexts(), std::vector<std::string>{});
-    auto* w = h.ctx.find<frmClusterDetection>();
+    auto* w = open(h, "1e-310");
     ASSERT_NE(w, nullptr);
     const double expected5 = h.ctx.state.retro.expected[5];
     ASSERT_GT(expected5, 0.0);
