@@ -64,8 +64,7 @@ void showMLegend(AppContext& ctx, bool show, When when) {
 void showCusumLegend(AppContext& ctx, bool show, When when) {
     frmPolygonSHP* w = mapWindow(ctx, when);
     if (!w || !w->picLegend) return;
-    w->picLegend->setVisible(show);
-    if (show) w->picLegend->raise();
+    w->showCusumLegend(show);
 }
 
 void hideRangeControls(AppContext& ctx, When when) {

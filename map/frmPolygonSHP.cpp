@@ -292,6 +292,11 @@ bool frmPolygonSHP::isButtonEnabled(const std::string& key) const {
 
 void frmPolygonSHP::Cls() { formSurface->surface().Cls(); formSurface->Refresh(); }
 
+void frmPolygonSHP::showCusumLegend(bool show) {
+    picLegend->setVisible(show);
+    if (show) picLegend->raise();
+}
+
 void frmPolygonSHP::keepLegendUncovered(double labelsEndTwips) {
     const int needed = static_cast<int>(std::ceil(labelsEndTwips / kTwipsPerPixel)) + kLabelGapPx;
     QRect g = picSHP->geometry();

@@ -57,6 +57,8 @@ public:
 
     // Clears the window's own surface (the class legend).
     void Cls();
+    // Shows the cusum legend box above the map's other children, or hides it.
+    void showCusumLegend(bool show);
     // The legend's labels end `labelsEndTwips` from the window's left edge:
     // the map picture moves right of that end when it covered it, giving
     // up that width on its left (its right edge stays). It never moves

@@ -573,7 +573,7 @@ bool RedrawShapefile(AppContext& ctx) {
 
 bool DrawCusumMap(AppContext& ctx, std::int16_t period) {
     AppState& state = ctx.state;
-    return draw(ctx, true, [&](PictureBox& box, PictureSurface& pic, Walks& walks) {
+    const bool drawn = draw(ctx, true, [&](PictureBox& box, PictureSurface& pic, Walks& walks) {
         const bool ok = setTransform(state, box, pic, true);
         pic.FillStyleValue = FillStyle::Solid;
         if (!ok) return;
@@ -584,6 +584,10 @@ bool DrawCusumMap(AppContext& ctx, std::int16_t period) {
             fillRegion(pic, g);
         });
     });
+    // A map shaded by its cusum bands shows what they mean, whoever drew it:
+    // also a map window the drawing opened again, whose legend starts hidden.
+    if (drawn && state.cusum.cusumColoring) mapWindow(ctx).showCusumLegend(true);
+    return drawn;
 }
 
 bool DrawClassMap(AppContext& ctx, const DoubleArray& values) {

@@ -6,7 +6,8 @@
 //
 //   DrawShapefile    plain outlines at the full extent (no accumulated pan)
 //   RedrawShapefile  plain outlines with the current zoom and pan
-//   DrawCusumMap     every region filled by its cusum band for one period
+//   DrawCusumMap     every region filled by its cusum band for one period,
+//                    the cusum legend (picLegend) shown beside it
 //   DrawClassMap     every region filled by its class of a statistic
 //   ShowClassMap     the class legend beside the map, then DrawClassMap
 //   HighlightRegion  one region filled yellow over the present picture

@@ -59,6 +59,8 @@ void frmTxtFileOpen::Form_Load() {
         move(std::max(0, static_cast<int>(std::lround((f.width() - width()) / 4.7))),
              std::max(0, static_cast<int>(std::lround((f.height() - height()) / 1.7))));
     }
+    // The loaded cusum outlives the dialog: a new one names it at once.
+    showLoadedFile();
     selectCurrent();
     if (frmUnivariate* u = ctx_.find<frmUnivariate>()) u->cmdSaveCusum->setEnabled(false);
 }
@@ -73,7 +75,13 @@ void frmTxtFileOpen::selectPreviousCurrent() {
 
 void frmTxtFileOpen::cmdOpen_Click() {
     modFileSaveOpen::OpenCusumFile(ctx_);
-    txtOpenFilePath->setText(QString::fromStdString(ctx_.state.cusum.csmPath));
+    // A refused or cancelled Open keeps the earlier load, and a cusum file
+    // saved since is not loaded: the box names what OK goes on from.
+    showLoadedFile();
+}
+
+void frmTxtFileOpen::showLoadedFile() {
+    txtOpenFilePath->setText(QString::fromStdString(ctx_.state.cusum.previousCusumPath));
 }
 
 void frmTxtFileOpen::cmdExit_Click() { ctx_.unload<frmTxtFileOpen>(); }

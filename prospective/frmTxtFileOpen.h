@@ -40,5 +40,8 @@ public:
     QPushButton* cmdExit = nullptr;
 
 private:
+    // The path box names the file whose cusums OK continues from.
+    void showLoadedFile();
+
     AppContext& ctx_;
 };

@@ -214,9 +214,16 @@ void frmUnivariateCusumTextfile::resetForStart() {
     txtNewZScore->clear();
     clearQuietly(lstPeriod);
     clearQuietly(lstRegion);
+    // With the lists and the map goes all that showed the run: no period is
+    // named, neither chart shows it, and the tools have no point to name.
+    lblY->clear();
+    MSChart1->hide();
     MSChart2->hide();
     picEachRegionInfo->hide();
     lblDisplay->hide();
+    picPoint->setToolTip(QString());
+    v_.shownPeriod = 0;
+    v_.signaledPoints.clear();
     cmdRun->setEnabled(false);
     cmdSaveResult->setEnabled(false);
     cmdSaveCusum->setEnabled(false);
@@ -339,6 +346,11 @@ void frmUnivariateCusumTextfile::run() {
     clearQuietly(lstPeriod);
     clearQuietly(lstRegion);
     lblDisplay->clear();
+    // Until its first period is shown the map is the plain one: no period
+    // is named and no point of the last run is charted.
+    lblY->clear();
+    MSChart2->hide();
+    picEachRegionInfo->hide();
     const std::vector<std::string> lines = std::move(work.lines);
     std::optional<modFunctions::HullResult> hull = std::move(work.hull);
     CusumRun::commitPoints(v_, std::move(work));

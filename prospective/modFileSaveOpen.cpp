@@ -48,6 +48,7 @@ Outcome OpenCusumFile(AppContext& ctx) {
     c.previousPeriodCount = loaded.periodCount;
     c.previousCusumGeneration = ctx.state.area.generation;
     c.csmHeader = std::move(loaded.header);
+    c.previousCusumPath = chosen.fileName;
     c.csmPath = chosen.fileName;
     return Outcome::Done;
 }

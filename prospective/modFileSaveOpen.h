@@ -13,8 +13,9 @@ enum class Outcome { Cancelled, Done, Failed };
 // Writes csmCusum for periodCount periods and regionCount rows at the
 // chosen name (".csm" added when missing); csmPath keeps the path.
 Outcome SaveCusumFile(AppContext& ctx);
-// Loads a .csm into previousCusum, previousPeriodCount, csmHeader and
-// csmPath; a refused file leaves the earlier load as it was.
+// Loads a .csm into previousCusum, previousPeriodCount, csmHeader,
+// previousCusumPath and csmPath; a refused file leaves the earlier load as
+// it was.
 Outcome OpenCusumFile(AppContext& ctx);
 
 }  // namespace modFileSaveOpen

@@ -261,6 +261,9 @@ struct CusumValues {
     // none. A continuation takes it only on that study area.
     std::int64_t previousCusumGeneration = -1;
     DoubleArray previousMaxCusum;  // 0..previousPeriodCount: each loaded period's largest cusum
+    // The file previousCusum was loaded from: what the continuation goes on
+    // from, which a save since (csmPath) does not change.
+    std::string previousCusumPath;
     std::string csmPath;
     std::string csmHeader;
 };

@@ -271,7 +271,8 @@ TEST_F(ContinuationTest, DialogLoadAndTheCarriedInStart) {
     u->selectPrevious();
     u->cmdCalc_Click();
     ASSERT_TRUE(h.ctx.isOpen<frmTxtFileOpen>());
-    EXPECT_TRUE(h.ctx.find<frmTxtFileOpen>()->txtOpenFilePath->text().isEmpty());
+    // It names the file still loaded, which its OK continues from.
+    EXPECT_EQ(h.ctx.find<frmTxtFileOpen>()->txtOpenFilePath->text().toStdString(), dir + "/prev.csm");
     u->selectZero();
     EXPECT_FALSE(h.ctx.isOpen<frmTxtFileOpen>());
 }
@@ -1005,4 +1006,86 @@ TEST_F(ContinuationTest, ARunRefusedInItsComputationKeepsTheRunShown) {
         EXPECT_TRUE(h.messageTexts().empty()) << h.messageTexts()[0];
         EXPECT_EQ(s().cusum.periodCount, 3000);
     }
+}
+
+// The path box names the file whose cusums OK continues from, whatever
+// happened since it was loaded: a new dialog after Exit, a cusum file saved
+// in between, a refused and a cancelled Open. On the sample's twelve
+// periods: A holds periods 1 to 6, B periods 1 to 9; OK then continues
+// from A, as the list of A's continuation shows, not from B.
+TEST_F(ContinuationTest, ThePathBoxNamesTheFileOKContinuesFrom) {
+    const std::string dir = scratchDir("cusum_cont_path_box");
+    frmUnivariate* u = open(sourcePath("data/sample/sample.shp"));
+    ASSERT_NE(u, nullptr);
+    const auto range = [&](const char* from, const char* to) {
+        u->selectStartField(fieldIndex(from));
+        u->selectEndField(fieldIndex(to));
+    };
+    const std::string a = dir + "/A.csm", b = dir + "/B.csm";
+    range("Z01", "Z06");
+    realClick(u->cmdCalc);
+    h.dlg->queueFile(a);
+    realClick(u->cmdSaveCusum);
+    ASSERT_TRUE(h.messageTexts().empty()) << h.messageTexts()[0];
+
+    // No file is loaded yet: the box is empty and OK computes nothing.
+    u->optPre->click();
+    realClick(u->cmdCalc);
+    frmTxtFileOpen* d = h.ctx.find<frmTxtFileOpen>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->txtOpenFilePath->text().isEmpty());
+    const std::vector<std::string> beforeAnyLoad = u->periodLines();
+    range("Z07", "Z12");
+    realClick(d->cmdOK);
+    EXPECT_EQ(h.messageTexts(), std::vector<std::string>{"No cusum file is loaded. Open a cusum (.csm) file first."});
+    h.clearMessages();
+    EXPECT_EQ(u->periodLines(), beforeAnyLoad);
+
+    // Open loads the file, the box names it, and OK continues from it: the
+    // period list this gives.
+    const auto loadAndContinue = [&](const std::string& csm) {
+        h.dlg->queueFile(csm);
+        realClick(d->cmdOpen);
+        EXPECT_EQ(d->txtOpenFilePath->text().toStdString(), csm);
+        realClick(d->cmdOK);
+        EXPECT_TRUE(h.messageTexts().empty()) << h.messageTexts()[0];
+        return u->periodLines();
+    };
+    const std::vector<std::string> fromA = loadAndContinue(a);
+    ASSERT_EQ(fromA.size(), 9u);
+    realClick(d->cmdExit);
+    ASSERT_FALSE(h.ctx.isOpen<frmTxtFileOpen>());
+
+    // A run from zero saved as B: B is written, A stays loaded.
+    u->optZero->click();
+    range("Z01", "Z09");
+    realClick(u->cmdCalc);
+    h.dlg->queueFile(b);
+    realClick(u->cmdSaveCusum);
+    ASSERT_TRUE(h.messageTexts().empty()) << h.messageTexts()[0];
+    ASSERT_EQ(s().cusum.csmPath, b);
+
+    u->optPre->click();
+    realClick(u->cmdCalc);
+    d = h.ctx.find<frmTxtFileOpen>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->txtOpenFilePath->text().toStdString(), a);
+    // A refused file and a cancelled Open leave A loaded and named.
+    writeBytes(dir + "/short.csm", "period1,\r\n1,\r\n");
+    h.dlg->queueFile(dir + "/short.csm");
+    realClick(d->cmdOpen);
+    EXPECT_EQ(h.messageTexts().size(), 1u);
+    h.clearMessages();
+    EXPECT_EQ(d->txtOpenFilePath->text().toStdString(), a);
+    h.dlg->queueFile("");
+    realClick(d->cmdOpen);
+    EXPECT_TRUE(h.messageTexts().empty());
+    EXPECT_EQ(d->txtOpenFilePath->text().toStdString(), a);
+    range("Z07", "Z12");
+    realClick(d->cmdOK);
+    ASSERT_TRUE(h.messageTexts().empty()) << h.messageTexts()[0];
+    EXPECT_EQ(u->periodLines(), fromA);
+
+    // B, loaded, is named and continued from: another list.
+    EXPECT_NE(loadAndContinue(b), fromA);
 }

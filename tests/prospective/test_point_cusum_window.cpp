@@ -268,7 +268,8 @@ TEST_F(PointCusumWindow, ContinuesFromTheSavedCusum) {
     w->optPre->click();
     EXPECT_FALSE(w->cmdRun->isEnabled());
     EXPECT_EQ(w->lstPeriod->count(), 0);
-    EXPECT_FALSE(w->MSChart1->isHidden());
+    // The chart goes with the lists of its run.
+    EXPECT_TRUE(w->MSChart1->isHidden());
     open(w->cmdFileOpenIDXY, coords);
     EXPECT_TRUE(w->cmdOldCusum->isEnabled());
     EXPECT_FALSE(w->cmdNewZScore->isEnabled());
@@ -1363,4 +1364,94 @@ TEST_F(PointCusumWindow, ARunRefusedInItsComputationKeepsTheRunShown) {
         w->cmdSaveCusum->click();
         EXPECT_EQ(readBytes(dir + "/after.csm"), before);
     }
+}
+
+namespace {
+
+// The buttons a reset can come from and the coordinate file read after it.
+struct ClearedCase {
+    const char* name;
+    QRadioButton* frmUnivariateCusumTextfile::*start;
+    bool savedFirst;  // Save Cusum before the start is chosen
+    bool samePoints;  // the sample's coordinate file again, else another
+};
+
+}  // namespace
+
+// A start option empties the lists and the map: with them the label names
+// no period, the maximum chart and the point chart are hidden as before a
+// first run, and the map tools, which wait for a run, draw nothing, also
+// once the coordinate file is read again or another is read.
+TEST_F(PointCusumWindow, WhatAStartOptionClearsIsClearedEverywhere) {
+    const std::string points = sourcePath("data/sample/cusum_points.txt");
+    const ClearedCase cases[] = {
+        {"Previous after Save Cusum, the same points", &frmUnivariateCusumTextfile::optPre, true, true},
+        {"Previous, other points", &frmUnivariateCusumTextfile::optPre, false, false},
+        {"Zero, the same points", &frmUnivariateCusumTextfile::optZero, false, true},
+        {"Zero after Save Cusum, other points", &frmUnivariateCusumTextfile::optZero, true, false},
+    };
+    w->txtHvalue->setText("9.3");
+    for (const ClearedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->optZero->click();
+        open(w->cmdFileOpenIDXY, points);
+        open(w->cmdNewZScore, sourcePath("data/sample/cusum_points_z.txt"));
+        realClick(w->cmdRun);
+        ASSERT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+        ASSERT_EQ(w->lblY->text().toStdString(), "Period: 12");
+        ASSERT_FALSE(w->MSChart1->isHidden());
+        // A point identified: its chart and name.
+        w->optIdentify->click();
+        realClick(w->picPoint);
+        ASSERT_FALSE(w->MSChart2->isHidden());
+        ASSERT_FALSE(w->picPoint->toolTip().isEmpty());
+        if (c.savedFirst) {
+            dialogs().queueFile(dir + "/sample.csm");
+            realClick(w->cmdSaveCusum);
+            ASSERT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+        }
+
+        (w->*c.start)->click();
+        open(w->cmdFileOpenIDXY, c.samePoints ? points : coords);
+        ASSERT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+        const auto nothingShown = [&] {
+            EXPECT_EQ(w->lstPeriod->count(), 0);
+            EXPECT_EQ(colourCount(w->picPoint->surface().image()), 1u);
+            EXPECT_EQ(w->lblY->text().toStdString(), "");
+            EXPECT_TRUE(w->MSChart1->isHidden());
+            EXPECT_TRUE(w->MSChart2->isHidden());
+            EXPECT_TRUE(w->picEachRegionInfo->isHidden());
+            EXPECT_TRUE(w->picPoint->toolTip().isEmpty());
+            EXPECT_EQ(w->vars().shownPeriod, 0);
+        };
+        nothingShown();
+        for (QRadioButton* tool : {w->optFullExtent, w->optIdentify}) {
+            SCOPED_TRACE(tool->text().toStdString());
+            tool->click();
+            realClick(w->picPoint);
+            nothingShown();
+        }
+    }
+}
+
+// A new run names no period and charts no point of the last one until it
+// shows its own first period: the map is the plain one meanwhile.
+TEST_F(PointCusumWindow, ANewRunShowsNoPeriodOfTheLastBeforeItsFirst) {
+    runFromZero();
+    w->optIdentify->click();
+    realClick(w->picPoint);
+    ASSERT_FALSE(w->MSChart2->isHidden());
+    ASSERT_EQ(w->lblY->text().toStdString(), "Period: 3");
+    bool checked = false;
+    pump->onWait = [&](std::int64_t) {
+        if (checked) return;
+        checked = true;
+        EXPECT_EQ(w->lblY->text().toStdString(), "");
+        EXPECT_TRUE(w->MSChart2->isHidden());
+        EXPECT_TRUE(w->picEachRegionInfo->isHidden());
+        EXPECT_EQ(w->vars().shownPeriod, 0);
+    };
+    realClick(w->cmdRun);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(w->lblY->text().toStdString(), "Period: 3");
 }
