@@ -144,7 +144,8 @@ bool frmExportDataset::checkChosenField(QComboBox* list) {
     if (field < 0) problem = kNotSelected;
     for (std::int32_t r = 1; !problem && r <= table->RecordCount(); ++r) {
         double v = 0.0;
-        if (auto p = countProblem(table->ValueAt(r, field), v, r, table->Field(field).Name)) problem = std::move(p->text);
+        if (auto p = countProblem(table->ValueAt(r, field), v, r, table->Field(field).Name))
+            problem = std::move(p->text);
     }
     if (!problem) return true;
     dialogs().warning(*problem);

@@ -38,6 +38,13 @@ void checkData(const AppState& state);
 // the field.
 void checkData(const AppState& state, ClusterTest test);
 
+// The same for point data, after the plain point map was drawn: at least
+// three points, a map that could be drawn (`mapDrawn`: the points' extent
+// has a width and a height) and a convex hull of the drawn points with a
+// finite area above 0 (not all points on one line, as drawn nor in their
+// own coordinates).
+void checkPointData(const AppState& state, bool mapDrawn);
+
 // Counts as the data input read them, for the refusal of counts that
 // leave the doubles in a test's arithmetic.
 struct CountsRead {
@@ -53,12 +60,6 @@ struct CountsRead {
 // "Data include values too small to compute with. Record 5 of the field
 // ..." for what modClusterDetection::FindCountOverflow found.
 std::string countOverflowText(const modClusterDetection::CountOverflow& over, const CountsRead& counts);
-// The same for point data, after the plain point map was drawn: at least
-// three points, a map that could be drawn (`mapDrawn`: the points' extent
-// has a width and a height) and a convex hull of the drawn points with a
-// finite area above 0 (not all points on one line, as drawn nor in their
-// own coordinates).
-void checkPointData(const AppState& state, bool mapDrawn);
 
 
 // The text of a run that ran out of memory, as the run's own error

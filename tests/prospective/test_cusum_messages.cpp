@@ -109,7 +109,8 @@ TEST_F(CusumMessages, TheExportNamesAValueThatIsNoNumberByRecordAndField) {
     ASSERT_NE(x, nullptr);
     h.clearMessages();
     x->chooseField(x->cboObsFrom, fieldIndex("XCOMMA"));
-    EXPECT_EQ(h.messageTexts(), std::vector<std::string>{refusal("XCOMMA", "1,5", " The decimal sign is a point: 1.5.")});
+    EXPECT_EQ(h.messageTexts(),
+              std::vector<std::string>{refusal("XCOMMA", "1,5", " The decimal sign is a point: 1.5.")});
     EXPECT_EQ(x->cboObsFrom->currentIndex(), -1);
     // The fields between the ends are checked at Export, in the same words.
     for (QComboBox* c : {x->cboObsFrom, x->cboExpFrom}) x->chooseField(c, fieldIndex("Z1"));
