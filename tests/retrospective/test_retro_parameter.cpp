@@ -542,4 +542,14 @@ TEST_F(RetroParameter, ResetDataTwiceKeepsTwoAlphaLevels) {
     EXPECT_TRUE(w->cmdSave->isEnabled());
 }
 
+// A count written with a decimal comma is named as every other text that
+// is no number, and the refusal says that the decimal sign is a point.
+TEST_F(RetroParameter, ACountWithADecimalCommaIsRefusedNamingThePoint) {
+    openAfresh({rawNumbers("CASES", {"3", "1,5"})}, false);
+    p->cmdOK_Click();
+    EXPECT_EQ(lastMessage(), "Data include invalid values. Record 2 of the field 'CASES' holds '1,5', which is not a "
+                             "valid number. The decimal sign is a point: 1.5. Check data and try again!");
+    EXPECT_TRUE(h->ctx.state.retro.observed.empty());
+}
+
 }  // namespace
