@@ -98,7 +98,9 @@ DbfValue readValue(std::string_view raw, char nativeType, CodePage page) {
             const auto res = std::from_chars(t.data(), t.data() + t.size(), d);
             if (res.ec != std::errc() || res.ptr != t.data() + t.size() || !std::isfinite(d)) {
                 v.kind = DbfValue::Kind::Invalid;
-                v.text = std::string(trimmed(raw));
+                // Decoded as the table's text fields are: the messages quote
+                // it, a minus sign or full-width digits included.
+                v.text = decodeToUtf8(trimmed(raw), page);
                 return v;
             }
             v.kind = DbfValue::Kind::Number;
@@ -138,10 +140,15 @@ bool DbfValue::IsTooWide() const noexcept {
 }
 
 std::string DbfValue::InvalidText() const {
-    return "'" + text + "'" +
+    return "'" + ToText() + "'" +
            (IsTooWide() ? ", the dBASE mark of a number too wide for its field (some programs write it for a missing "
                           "number)"
                         : ", which is not a valid number");
+}
+
+std::string DbfValue::PlacedText(std::int32_t record, std::string_view field) const {
+    return "Record " + std::to_string(record) + " of the field '" + std::string(field) + "' holds " + InvalidText() +
+           "." + decimalCommaHint(ToText());
 }
 
 std::string DbfValue::ToText() const {

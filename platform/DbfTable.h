@@ -53,6 +53,11 @@ struct DbfValue {
     // number too wide for its field (some programs write it for a missing
     // number)", or "'1e400', which is not a valid number".
     std::string InvalidText() const;
+    // A value that is no number, named with its place as the messages give
+    // it: "Record 5 of the field 'CASES' holds '1,5', which is not a valid
+    // number. The decimal sign is a point: 1.5." (the last sentence only for
+    // a number written with a decimal comma).
+    std::string PlacedText(std::int32_t record, std::string_view field) const;
     // The value as the grid and the lists show it: numbers in their default
     // text form, null as empty text.
     std::string ToText() const;

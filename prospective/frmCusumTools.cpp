@@ -115,19 +115,28 @@ void frmCusumTools::cmdGetResult_Click() {
     // order they are tested.
     struct Input {
         QLineEdit* box;
+        const char* name;  // as a refusal names the box
         bool (*valid)(double);
         double value = 0;
     };
-    std::vector<Input> inputs = {{txtKvalue, [](double v) { return v > 0; }},
-                                 {txtARL0, [](double v) { return v > 0; }}};
-    if (variant != Variant::OverallRegion) inputs.push_back({txtNumRegion, [](double v) { return v > 0; }});
+    std::vector<Input> inputs = {{txtKvalue, "The k-value", [](double v) { return v > 0; }},
+                                 {txtARL0, "ARL0", [](double v) { return v > 0; }}};
+    if (variant != Variant::OverallRegion)
+        inputs.push_back({txtNumRegion, "The number of regions", [](double v) { return v > 0; }});
     if (variant == Variant::SpatialAutocorrelation)
-        inputs.push_back({txtSigma, [](double v) { return v >= 0; }});
+        inputs.push_back({txtSigma, "Sigma", [](double v) { return v >= 0; }});
 
-    // Text that is no number leaves everything as it is, without a word.
+    // Text that is no number leaves everything as it is, without a word,
+    // but for a number written with a decimal comma, which is easily taken
+    // for one: the refusal says the decimal sign is a point.
     for (Input& in : inputs) {
-        const std::optional<double> v = parseNumber(in.box->text().toStdString());
-        if (!v) return;
+        const std::string typed = in.box->text().toStdString();
+        const std::optional<double> v = parseNumber(typed);
+        if (!v) {
+            if (const std::string hint = decimalCommaHint(typed); !hint.empty())
+                dialogs().warning(std::string(in.name) + " should be numeric." + hint);
+            return;
+        }
         in.value = *v;
     }
     for (Input& in : inputs) {

@@ -39,20 +39,22 @@ const char* const kUnequalRanges = "Periods for Obs and Exp are not identical. "
 
 [[noreturn]] void refuse(const std::string& text) { throw AppError(RuntimeErrors::InvalidArgument, text, kSource); }
 
-// Why a value cannot be a count, or nothing when it can.
-std::optional<std::string> countProblem(const DbfValue& v, double& number) {
-    if (v.IsNull()) return std::string("Data include null values. Check data and try again!");
-    if (v.IsTooWide()) return "Data include " + v.InvalidText() + ". Check data and try again!";
-    if (v.IsNumber()) {
-        number = v.number;
-    } else if (v.kind == DbfValue::Kind::Text) {
-        const auto parsed = parseNumber(v.text);
-        if (!parsed) return std::string("Data should be numerical values!");
-        number = *parsed;
-    } else {
-        return std::string("Data should be numerical values!");
-    }
-    if (number < 0.0) return std::string("Data include invalid values. Check data and try again!");
+// Why the value of `record` in `field` cannot be a count, or nothing when
+// it can. A value that is no number is named with its place.
+struct CountProblem {
+    std::string text;
+    bool placed = false;  // whether the text names the record and the field
+};
+std::optional<CountProblem> countProblem(const DbfValue& v, double& number, std::int32_t record,
+                                         const std::string& field) {
+    if (v.IsNull()) return CountProblem{"Data include null values. Check data and try again!"};
+    if (v.IsTooWide()) return CountProblem{"Data include " + v.InvalidText() + ". Check data and try again!"};
+    const std::optional<double> parsed = v.IsNumber()                     ? std::optional(v.number)
+                                         : v.kind == DbfValue::Kind::Text ? parseNumber(v.text)
+                                                                          : std::nullopt;
+    if (!parsed) return CountProblem{"Data should be numerical values! " + v.PlacedText(record, field), true};
+    number = *parsed;
+    if (number < 0.0) return CountProblem{"Data include invalid values. Check data and try again!"};
     return std::nullopt;
 }
 
@@ -142,7 +144,8 @@ bool frmExportDataset::checkChosenField(QComboBox* list) {
     if (field < 0) problem = kNotSelected;
     for (std::int32_t r = 1; !problem && r <= table->RecordCount(); ++r) {
         double v = 0.0;
-        problem = countProblem(table->ValueAt(r, field), v);
+        if (auto p = countProblem(table->ValueAt(r, field), v, r, table->Field(field).Name))
+            problem = std::move(p->text);
     }
     if (!problem) return true;
     dialogs().warning(*problem);
@@ -205,12 +208,12 @@ Matrix frmExportDataset::Compute(const StudyAreaState& area, int obsStart, int e
             Matrix& into = which == 0 ? observed : expected;
             for (std::int32_t i = 1; i <= n; ++i) {
                 double v = 0.0;
-                if (const auto problem = countProblem(table.ValueAt(i, field), v))
-                    refuse(*problem + " (field " + table.Fields()[static_cast<std::size_t>(field)].Name + ", record " +
-                           std::to_string(i) + ")");
+                const std::string& name = table.Fields()[static_cast<std::size_t>(field)].Name;
+                if (const auto problem = countProblem(table.ValueAt(i, field), v, i, name))
+                    refuse(problem->placed ? problem->text
+                                           : problem->text + " (field " + name + ", record " + std::to_string(i) + ")");
                 if (which == 1 && dividesByE && v == 0.0)
-                    refuse("The expected count of record " + std::to_string(i) + " in field " +
-                           table.Fields()[static_cast<std::size_t>(field)].Name +
+                    refuse("The expected count of record " + std::to_string(i) + " in field " + name +
                            " is 0; the Poisson and Rossi z-values divide by it.");
                 into(i, t) = v;
             }

@@ -246,7 +246,8 @@ bool frmUnivariate::checkField(int fieldIndex) {
             return false;
         }
         if (!isNumericValue(v)) {
-            dialogs().warning("Data should be numerical values!");
+            // Which value is no number, and where, so that it can be mended.
+            dialogs().warning("Data should be numerical values! " + v.PlacedText(r, table->Field(fieldIndex).Name));
             return false;
         }
     }

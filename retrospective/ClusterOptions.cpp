@@ -60,11 +60,12 @@ std::optional<ClusterOptions::BandwidthRange> ClusterOptions::bandwidthRange(con
 }
 
 std::optional<double> ClusterOptions::alphaShown(double inForce) {
-    if (const auto typed = parseNumber(cboAlpha->currentText().toStdString()))
+    const std::string text = cboAlpha->currentText().toStdString();
+    if (const auto typed = parseNumber(text))
         for (const double level : kAlphaLevels)
             if (*typed == level) return level;
     dialogs().warning("Alpha should be one of the levels offered: " + formatGeneral(kAlphaLevels[0]) + " or " +
-                      formatGeneral(kAlphaLevels[1]) + ".");
+                      formatGeneral(kAlphaLevels[1]) + "." + decimalCommaHint(text));
     showLevel(inForce);
     return std::nullopt;
 }

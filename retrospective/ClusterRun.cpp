@@ -107,6 +107,21 @@ std::string failureText(const AppError& e) {
     return "The test cannot be computed on these data: " + e.description();
 }
 
+std::string countOverflowText(const modClusterDetection::CountOverflow& over, const CountsRead& c) {
+    const auto k = static_cast<std::size_t>(over.record);
+    const bool total = over.cause == modClusterDetection::CountOverflow::Cause::CaseTotal;
+    const double held = over.observedSide ? c.observed[k] : c.popCase ? c.population[k] : c.expected[k];
+    return std::string("Data include values too ") + (over.tooSmall ? "small" : "large") +
+           " to compute with. Record " + std::to_string(k) + " of the field '" +
+           (over.observedSide ? c.countField : c.baseField) + "' holds " + formatGeneral(held) + " and " +
+           (total ? std::string("the ") + (c.popCase ? "case" : "observed") + " counts add up to " +
+                        formatGeneral(c.totalCases)
+                  : "the observed and expected counts of region " + std::to_string(k) + " are " +
+                        formatGeneral(c.observed[k]) + " and " + formatGeneral(c.expected[k])) +
+           ": " + modClusterDetection::CountOverflowReason(over.cause, c.n, "regions") +
+           ", which is beyond what this program can hold. Check data and try again!";
+}
+
 void checkData(const AppState& s) {
     const std::int32_t n = s.area.regionCount;
     const auto need = static_cast<std::size_t>(n) + 1;
@@ -126,6 +141,18 @@ void checkData(const AppState& s) {
         if (!std::isfinite(s.area.centroidTable[k].X) || !std::isfinite(s.area.centroidTable[k].Y))
             refuse("Region " + regionText(i) + " has no valid centroid.");
     }
+}
+
+void checkData(const AppState& s, ClusterTest test) {
+    checkData(s);
+    // The data input refused what no test computes with; what only the
+    // adjusted score cannot is refused when that test is run.
+    if (test != ClusterTest::AdjustedPoisson) return;
+    const RetroState& r = s.retro;
+    const std::int32_t n = s.area.regionCount;
+    if (const auto over = modClusterDetection::FindCountOverflow(r.observed, r.expected, r.totalCases, n))
+        refuse(countOverflowText(over, CountsRead{r.totalPopulation > 0.0, r.population, r.observed, r.expected,
+                                                  r.totalCases, n, r.baseField, r.countField}));
 }
 
 void checkPointData(const AppState& s, bool mapDrawn) {

@@ -16,6 +16,7 @@
 #include "platform/Error.h"
 #include "retrospective/ClusterLines.h"
 #include "stats/AppState.h"
+#include "stats/modClusterDetection.h"
 
 namespace ClusterRun {
 
@@ -30,12 +31,35 @@ std::string failureText(const AppError& e);
 // Checks that the counts, centroids and study area a run reads are there
 // and usable; raises AppError (source kDataErrorSource) otherwise.
 void checkData(const AppState& state);
+// The same for a run of `test`. Counts that only some tests cannot compute
+// with (an expected count far below its difference from the observed
+// count, which the adjusted score divides by) are accepted by the data
+// input and refused here, for the test that cannot, naming the record and
+// the field.
+void checkData(const AppState& state, ClusterTest test);
+
 // The same for point data, after the plain point map was drawn: at least
 // three points, a map that could be drawn (`mapDrawn`: the points' extent
 // has a width and a height) and a convex hull of the drawn points with a
 // finite area above 0 (not all points on one line, as drawn nor in their
 // own coordinates).
 void checkPointData(const AppState& state, bool mapDrawn);
+
+// Counts as the data input read them, for the refusal of counts that
+// leave the doubles in a test's arithmetic.
+struct CountsRead {
+    bool popCase = true;
+    const DoubleArray& population;  // Pop - Case only
+    const DoubleArray& observed;
+    const DoubleArray& expected;
+    double totalCases = 0.0;
+    std::int32_t n = 0;
+    const std::string& baseField;   // population or expected count
+    const std::string& countField;  // cases or observed count
+};
+// "Data include values too small to compute with. Record 5 of the field
+// ..." for what modClusterDetection::FindCountOverflow found.
+std::string countOverflowText(const modClusterDetection::CountOverflow& over, const CountsRead& counts);
 
 
 // The text of a run that ran out of memory, as the run's own error

@@ -271,7 +271,7 @@ bool frmClusterDetection::runSingle(const RunRequest& run) {
     ClusterRun::SingleResult result;
     std::optional<AppState> work = computeRun(ctx_.state, [&](AppState& w) {
         w.shared.sigma = run.sigma;
-        ClusterRun::checkData(w);
+        ClusterRun::checkData(w, test);
         result = ClusterRun::computeSingle(w, test);
     });
     if (!work) return false;
@@ -304,7 +304,7 @@ bool frmClusterDetection::runRange(const RunRequest& run) {
     const ClusterTest test = run.test;
     ClusterRun::RangeResult result;
     std::optional<AppState> work = computeRun(ctx_.state, [&](AppState& w) {
-        ClusterRun::checkData(w);
+        ClusterRun::checkData(w, test);
         result = ClusterRun::computeRange(w, test, run.bandwidths.from, run.bandwidths.to, run.bandwidths.step,
                                           run.count);
     });

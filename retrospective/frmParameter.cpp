@@ -13,6 +13,7 @@
 
 #include "platform/DbfTable.h"
 #include "platform/Format.h"
+#include "retrospective/ClusterRun.h"
 #include "retrospective/frmClusterDetection.h"
 #include "stats/modClusterDetection.h"
 #include "ui/Dialogs.h"
@@ -272,8 +273,8 @@ std::optional<frmParameterCounts> frmParameter::readData() {
         // A text that is no number is named with its record and field.
         for (const auto& [v, field] : {std::pair{&base, baseField}, std::pair{&count, countField}}) {
             if (!v->IsInvalid()) continue;
-            d.warning("Data include invalid values. Record " + std::to_string(k) + " of the field '" +
-                      table->Field(field).Name + "' holds " + v->InvalidText() + ". Check data and try again!");
+            d.warning("Data include invalid values. " + v->PlacedText(k, table->Field(field).Name) +
+                      " Check data and try again!");
             return std::nullopt;
         }
         auto invalidNumber = [](const DbfValue& v) {
@@ -415,21 +416,14 @@ std::optional<frmParameterCounts> frmParameter::readData() {
         }
     // Counts whose squares or products leave the doubles in the run (at
     // some bandwidth) are named here, where they can be mended: the run
-    // would only say that a statistic has no finite value.
-    if (const auto over = modClusterDetection::FindCountOverflow(observed, expected, totalCases, n)) {
-        const auto k = static_cast<std::size_t>(over.record);
-        const bool total = over.cause == modClusterDetection::CountOverflow::Cause::CaseTotal;
-        const double held = over.observedSide ? observed[k] : popCase ? population[k] : expected[k];
-        d.warning(std::string("Data include values too ") + (over.tooSmall ? "small" : "large") +
-                  " to compute with. Record " + std::to_string(k) + " of the field '" +
-                  table->Field(over.observedSide ? countField : baseField).Name + "' holds " +
-                  formatGeneral(held) + " and " +
-                  (total ? std::string("the ") + (popCase ? "case" : "observed") + " counts add up to " +
-                               formatGeneral(totalCases)
-                         : "the observed and expected counts of region " + std::to_string(k) + " are " +
-                               formatGeneral(observed[k]) + " and " + formatGeneral(expected[k])) +
-                  ": " + modClusterDetection::CountOverflowReason(over.cause, n, "regions") +
-                  ", which is beyond what this program can hold. Check data and try again!");
+    // would only say that a statistic has no finite value. What only the
+    // adjusted score cannot compute with is refused when that test is run:
+    // the other tests compute with it.
+    const std::string& baseName = table->Field(baseField).Name;
+    const std::string& countName = table->Field(countField).Name;
+    if (const auto over = modClusterDetection::FindCountOverflow(observed, expected, totalCases, n, false)) {
+        d.warning(ClusterRun::countOverflowText(
+            over, ClusterRun::CountsRead{popCase, population, observed, expected, totalCases, n, baseName, countName}));
         return std::nullopt;
     }
 
@@ -447,6 +441,8 @@ std::optional<frmParameterCounts> frmParameter::readData() {
     c.primaryIdField = comboText(cboPrimaryID);
     c.baseField = comboText(popCase ? cboBasePopulation : cboExp);
     c.countField = comboText(popCase ? cboCase : cboObs);
+    c.baseFieldName = baseName;
+    c.countFieldName = countName;
     return c;
 }
 
@@ -463,6 +459,8 @@ void frmParameter::commitData(frmParameterCounts&& c) noexcept {
     s.retro.expected = std::move(c.expected);
     s.retro.expectedShare = std::move(c.share);
     s.retro.totalCases = c.totalCases;
+    s.retro.baseField = std::move(c.baseFieldName);
+    s.retro.countField = std::move(c.countFieldName);
     s.retro.primaryIds = std::move(c.ids);
     if (c.secondOn) s.retro.secondaryIds = std::move(c.ids2);
     s.retro.secondaryIdOn = c.secondOn;

@@ -41,6 +41,8 @@ struct frmParameterCounts {
     double totalPopulation = 0.0, totalCases = 0.0;
     // The fields they were read from, as the combos name them.
     std::string primaryIdField, baseField, countField;
+    // The count fields as the table names them, for the run's refusals.
+    std::string baseFieldName, countFieldName;
 };
 
 class frmParameter : public QWidget {

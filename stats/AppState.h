@@ -168,6 +168,9 @@ struct RetroValues {
     DoubleArray expectedShare;  // 0..N
     double totalPopulation = 0.0;
     double totalCases = 0.0;
+    // The fields of the attribute table the counts were read from: of the
+    // populations or expected counts, and of the case or observed counts.
+    std::string baseField, countField;
     TextArray primaryIds;    // 0..N
     TextArray secondaryIds;  // 0..N
     bool secondaryIdOn = false;

@@ -885,7 +885,7 @@ double GetChiSquareCritical(const double& alpha, const double& df) {
 }
 
 CountOverflow FindCountOverflow(const DoubleArray& observed, const DoubleArray& expected, double totalCases,
-                                std::int32_t n) {
+                                std::int32_t n, bool adjustedScore) {
     // In extended precision, whose range holds every square and sum of
     // squares of doubles: a bound that leaves the doubles is seen as such.
     using L = long double;
@@ -925,7 +925,8 @@ CountOverflow FindCountOverflow(const DoubleArray& observed, const DoubleArray& 
     if (rows * squares > most)
         return blame(CountOverflow::Cause::Differences, mostSquare,
                      observed[at(mostSquare)] >= expected[at(mostSquare)]);
-    if (rows * quotients > most) return blame(CountOverflow::Cause::Quotients, mostQuotient, false, true);
+    if (adjustedScore && rows * quotients > most)
+        return blame(CountOverflow::Cause::Quotients, mostQuotient, false, true);
     for (Index j = 1; j <= n; ++j) {
         const L o = observed[at(j)], e = expected[at(j)];
         if (4.0L * e + 1.0L > most || o * e > most) return blame(CountOverflow::Cause::Products, j, o > e);

@@ -99,9 +99,11 @@ struct CountOverflow {
     explicit operator bool() const noexcept { return cause != Cause::None; }
 };
 // O and E for regions 1..n, T their case total (n >= 1, every E > 0, all
-// finite).
+// finite). `adjustedScore` false leaves out what only the adjusted score
+// computes (Quotients): an expected count far below its difference from
+// the observed count, which the other tests compute with.
 CountOverflow FindCountOverflow(const DoubleArray& observed, const DoubleArray& expected, double totalCases,
-                                std::int32_t n);
+                                std::int32_t n, bool adjustedScore = true);
 // What the run does that leaves the doubles, for the messages: a clause
 // that "which is beyond what this program can hold" may follow. `rows` names
 // the N rows ("regions", "points").

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "map/modArea.h"
+#include "map/modDrawPolygon.h"
+#include "prospective/frmSelectName.h"
+#include "prospective/frmUnivariate.h"
 #include "tests/retrospective/RetroFixture.h"
 
 namespace cusum_test {
@@ -52,6 +56,20 @@ inline std::string writeRow(const std::string& dir, int n, double gap, const std
     std::vector<Square> squares;
     for (int i = 0; i < n; ++i) squares.push_back({i * gap, 0.0, 1.0});
     return retro_test::writeStudyArea(dir, "area", squares, fields);
+}
+
+// What the prospective open road does: the study area, its areas and
+// centroids, the plain map, then the name dialog with NAME and its OK.
+// Returns the cusum window it opens.
+inline frmUnivariate* openCusumByName(retro_test::Harness& h, const std::string& shp) {
+    h.openStudyArea(shp);
+    modFunctions::CalcPolygonArea(h.ctx.state);
+    modFunctions::CalcPolygonCentroid(h.ctx.state);
+    modDrawPolygon::DrawShapefile(h.ctx);
+    frmSelectName* d = h.ctx.show<frmSelectName>();
+    if (!d->pickField(d->cmbName1, "NAME")) return nullptr;
+    d->cmdOK_Click();
+    return h.ctx.find<frmUnivariate>();
 }
 
 }  // namespace cusum_test

@@ -507,9 +507,13 @@ TEST_F(ExportTest, FieldChoicesAreCheckedWhenChosen) {
         std::string message;
     };
     for (const Case& c : {Case{x->cboObsFrom, "NUL", "Data include null values. Check data and try again!"},
-                          Case{x->cboObsTo, "TXT", "Data should be numerical values!"},
+                          Case{x->cboObsTo, "TXT",
+                               "Data should be numerical values! Record 2 of the field 'TXT' holds 'x', which is "
+                               "not a valid number."},
                           Case{x->cboExpFrom, "NEG", "Data include invalid values. Check data and try again!"},
-                          Case{x->cboExpTo, "NAME", "Data should be numerical values!"}}) {
+                          Case{x->cboExpTo, "NAME",
+                               "Data should be numerical values! Record 1 of the field 'NAME' holds 'A', which is "
+                               "not a valid number."}}) {
         h.clearMessages();
         x->chooseField(c.list, fieldIndex(c.field));
         EXPECT_EQ(h.messageTexts(), std::vector<std::string>{c.message}) << c.field;

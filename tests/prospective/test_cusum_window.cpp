@@ -325,7 +325,8 @@ TEST_F(CusumWindowTest, ParameterAndFieldMessages) {
     u->selectStartField(fieldIndex("ZN"));
     u->selectStartField(fieldIndex("ZT"));
     EXPECT_EQ(h.messageTexts(), (std::vector<std::string>{"Data include null values. Check data and try again!",
-                                                          "Data should be numerical values!"}));
+                                                          "Data should be numerical values! Record 2 of the field "
+                                                          "'ZT' holds 'abc', which is not a valid number."}));
     EXPECT_EQ(u->cboStartZ->currentIndex(), -1);
     EXPECT_FALSE(u->cboEndZ->isEnabled());
 

@@ -388,13 +388,10 @@ TEST_F(RetroParameter, CountsTheRunCannotComputeWithAreRefusedByFieldAndRecord) 
          "Data include values too large to compute with. Record 1 of the field 'POP' holds 1E+300 and the "
          "populations of the other records add up to 300: they are lost in the total, and the share of the cases "
          "expected in the other regions comes to 0. Check data and try again!"},
+        // Only the adjusted score cannot compute with it: it is refused at
+        // the Run of that test (RetroTestsThatCannotCompute below).
         {"an expected count far below its difference from the observed",
-         {rawNumbers("OBS", {"1e10", "6"}), rawNumbers("EXP", {"1e-300", "4"})}, true,
-         "Data include values too small to compute with. Record 1 of the field 'EXP' holds 1E-300 and the observed "
-         "and expected counts of region 1 are 10000000000 and 1E-300: the adjusted score adds up the squares of the "
-         "differences between observed and expected counts, each divided by its expected count, of the 2 regions "
-         "(up to 2 times over, at some bandwidths), which is beyond what this program can hold. Check data and try "
-         "again!"},
+         {rawNumbers("OBS", {"1e10", "6"}), rawNumbers("EXP", {"1e-300", "4"})}, true, nullptr},
         {"an expected count whose product with the observed leaves the doubles",
          {rawNumbers("OBS", {"1.3e154", "1"}), rawNumbers("EXP", {"1.9e154", "1"})}, true,
          "Data include values too large to compute with. Record 1 of the field 'EXP' holds 1.9E+154 and the "
@@ -543,6 +540,16 @@ TEST_F(RetroParameter, ResetDataTwiceKeepsTwoAlphaLevels) {
     h->ctx.find<frmParameter>()->close();
     EXPECT_EQ(h->ctx.state.retro.alpha, 0.01);
     EXPECT_TRUE(w->cmdSave->isEnabled());
+}
+
+// A count written with a decimal comma is named as every other text that
+// is no number, and the refusal says that the decimal sign is a point.
+TEST_F(RetroParameter, ACountWithADecimalCommaIsRefusedNamingThePoint) {
+    openAfresh({rawNumbers("CASES", {"3", "1,5"})}, false);
+    p->cmdOK_Click();
+    EXPECT_EQ(lastMessage(), "Data include invalid values. Record 2 of the field 'CASES' holds '1,5', which is not a "
+                             "valid number. The decimal sign is a point: 1.5. Check data and try again!");
+    EXPECT_TRUE(h->ctx.state.retro.observed.empty());
 }
 
 }  // namespace
