@@ -388,6 +388,21 @@ std::size_t commaPieceCount(std::string_view line) noexcept {
     return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
 }
 
+bool endsInComma(std::string_view line) noexcept {
+    const auto last = line.rfind(',');
+    return last != std::string_view::npos && isBlankLine(line.substr(last + 1));
+}
+
+std::string decimalCommaHint(std::string_view line, std::size_t held, std::size_t need) {
+    if (held != need + 1) return {};
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 1; i + 1 < line.size(); ++i)
+        if (line[i] == ',' && digit(line[i - 1]) && digit(line[i + 1]))
+            return " The decimal sign is a point: a number written with a decimal comma, such as 1,5, is read as "
+                   "two values.";
+    return {};
+}
+
 std::vector<std::string> splitCommas(std::string_view line) {
     std::vector<std::string> out;
     CommaPieces pieces(line);

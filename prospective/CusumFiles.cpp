@@ -30,10 +30,14 @@ std::vector<std::string> readLines(const std::string& path) {
 // The matrix of rows 1..rowCount and columns 1..count read from
 // lines[first..], row r from line first + r (1-based line numbers in the
 // messages). The lines are measured against the row count and against
-// `count` before the matrix is sized. `eachLine` says what a line holds,
-// for the refusal of a blank one.
+// `count` before the matrix is sized: a line of more values than `count`
+// (a comma and blanks at its end are no value) is refused as one of fewer
+// is, since whatever it holds would be read into the wrong periods.
+// `eachLine` says what a line holds, for the refusal of a blank one;
+// `shape` says where `count` comes from, for the refusal of a long one.
 Matrix readRows(const std::string& path, const std::vector<std::string>& lines, std::size_t first,
-                std::int32_t count, std::int32_t rowCount, Rows rows, const char* rowsHeld, const char* eachLine) {
+                std::int32_t count, std::int32_t rowCount, Rows rows, const char* rowsHeld, const char* eachLine,
+                const std::string& shape) {
     const std::size_t need = static_cast<std::size_t>(count);
     if (rows == Rows::Points) {
         // The point window's own test, before the others: an empty value
@@ -61,10 +65,19 @@ Matrix readRows(const std::string& path, const std::vector<std::string>& lines, 
                          (rows == Rows::Points ? " but the point coordinate file holds " + std::to_string(rowCount) +
                                                      " points."
                                                : " but the study area has " + std::to_string(rowCount) + " regions."));
-    for (std::size_t i = first; i < lines.size(); ++i)
-        if (const std::size_t pieces = commaPieceCount(lines[i]); pieces < need)
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        const std::size_t pieces = commaPieceCount(lines[i]);
+        if (pieces < need)
             refuse(path, "has only " + std::to_string(pieces) + (pieces == 1 ? " value" : " values") + " on line " +
                              std::to_string(i + 1) + ", " + std::to_string(count) + " are needed.");
+        if (pieces > need) {
+            const std::size_t values = endsInComma(lines[i]) ? pieces - 1 : pieces;
+            if (values > need)
+                refuse(path, "holds " + std::to_string(values) + " values on line " + std::to_string(i + 1) +
+                                 ", where " + shape + ": every line must hold as many." +
+                                 decimalCommaHint(lines[i], values, need));
+        }
+    }
 
     Matrix m = Matrix::Zero(rowCount + 1, count + 1);
     for (std::size_t i = first; i < lines.size(); ++i) {
@@ -133,7 +146,8 @@ Loaded Read(const std::string& path, std::int32_t rowCount, Rows rows) try {
         refuse(path, "has a header of more periods than a run can hold.");
     out.periodCount = static_cast<double>(periods);
     out.cusum = readRows(path, lines, 1, static_cast<std::int32_t>(periods), rowCount, rows, "rows of cusums",
-                         "under the header must hold the cusums of");
+                         "under the header must hold the cusums of",
+                         "its header names " + std::to_string(periods) + (periods == 1 ? " period" : " periods"));
     return out;
 } catch (const std::bad_alloc&) {
     raiseTooLargeToRead(path, kFormatError);
@@ -174,7 +188,8 @@ Loaded Read(const std::string& path, std::int32_t rowCount, Rows rows, std::int3
         refuse(path, "has " + std::to_string(columns) + " values on its first line; a run can have at most " +
                          std::to_string(mostColumns) + " periods.");
     out.columns = static_cast<std::int32_t>(columns);
-    out.z = readRows(path, lines, 0, out.columns, rowCount, rows, "lines", "must hold the values of");
+    out.z = readRows(path, lines, 0, out.columns, rowCount, rows, "lines", "must hold the values of",
+                     "its first line holds " + std::to_string(columns));
     return out;
 } catch (const std::bad_alloc&) {
     raiseTooLargeToRead(path, CusumFile::kFormatError);

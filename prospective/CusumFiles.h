@@ -49,7 +49,8 @@ struct Loaded {
 // Reads a .csm for `rowCount` rows. Refused: a file that cannot be read,
 // an empty file, an empty first line or a header that names no period (no
 // comma), a blank line among the rows, a row count other than rowCount, a
-// line with fewer than periodCount values, a value that is not a number.
+// line with fewer or more than periodCount values (a comma and blanks at
+// its end are no value), a value that is not a number.
 Loaded Read(const std::string& path, std::int32_t rowCount, modCusum::Rows rows = modCusum::Rows::Regions);
 
 }  // namespace CusumFile
@@ -70,7 +71,8 @@ inline constexpr std::int32_t kMostColumns = std::numeric_limits<std::int32_t>::
 // Reads a period matrix file for `rowCount` regions or points: line i is
 // row i, its first `columns` values periods 1..columns. Refused as the
 // cusum file is: unreadable, empty, a blank line, another line count, a
-// short line, a value that is not a number; and a first line of more than
+// line of fewer or more values than the first, a value that is not a
+// number; and a first line of more than
 // `mostColumns` values, before anything is sized for them.
 Loaded Read(const std::string& path, std::int32_t rowCount, modCusum::Rows rows = modCusum::Rows::Regions,
             std::int32_t mostColumns = kMostColumns);

@@ -34,17 +34,32 @@ Loaded Read(const std::string& path) try {
     out.points.assign(lines.size() + 1, CentroidRecord{});
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string where = " on line " + std::to_string(i + 1) + " of \"" + path + "\"";
-        // Pieces after the third are not looked at.
-        CommaPieces pieces(lines[i]);
+        // A line of another shape than the first is refused whole: a fourth
+        // value is most often a coordinate written with a decimal comma,
+        // whose halves would be read as X and Y. A comma and blanks at the
+        // end of a line are no value.
+        const std::size_t pieces = commaPieceCount(lines[i]);
+        if (pieces < 3)
+            refuse("There is no ID with X and Y coordinates" + where + ": it holds " + std::to_string(pieces) +
+                   (pieces == 1 ? " value" : " values") + " where the first line holds 3.");
+        if (const std::size_t values = pieces > 3 && endsInComma(lines[i]) ? pieces - 1 : pieces; values > 3)
+            refuse("There are " + std::to_string(values) + " values" + where +
+                   " where the first line holds 3: every line must hold an ID with X and Y coordinates." +
+                   decimalCommaHint(lines[i], values, 3));
+        CommaPieces split(lines[i]);
         std::string_view id, xText, yText;
-        if (!pieces.next(id) || !pieces.next(xText) || !pieces.next(yText))
-            refuse("There is no ID with X and Y coordinates" + where + ".");
+        split.next(id);
+        split.next(xText);
+        split.next(yText);
         const auto x = CusumFile::Number(xText);
         const auto y = CusumFile::Number(yText);
         if (!x || !y) refuse("The coordinates" + where + " are not numbers.");
         out.points[i + 1] = CentroidRecord{std::string(id), *x, *y};
     }
     out.count = static_cast<std::int32_t>(lines.size());
+    if (const auto far = modFunctions::FindFarCoordinate(out.points, out.count))
+        refuse("The " + std::string(far.isY ? "Y" : "X") + " coordinate " + formatGeneral(far.value) + " on line " +
+               std::to_string(far.record) + " of \"" + path + "\" " + modFunctions::kFarCoordinateReason);
     return out;
 } catch (const std::bad_alloc&) {
     raiseTooLargeToRead(path, kSource);

@@ -7,6 +7,7 @@
 #include "platform/Format.h"
 #include "platform/TextFile.h"
 #include "stats/modClusterDetection.h"
+#include "stats/modFunctions.h"
 
 namespace PointCaseFile {
 
@@ -50,7 +51,8 @@ PointCaseData parse(const std::vector<std::string>& lines, Format format) {
         if (fields != 5) {
             if (i == 1) refuse(kFormatMessage);
             refuse(lineText(i) + " holds " + std::to_string(fields) +
-                   " comma-separated fields instead of five (ID, X, Y and two counts).");
+                   " comma-separated fields instead of five (ID, X, Y and two counts)." +
+                   decimalCommaHint(line, fields, 5));
         }
         const std::vector<std::string> f = splitCommas(line);
         double v[5] = {};
@@ -71,6 +73,9 @@ PointCaseData parse(const std::vector<std::string>& lines, Format format) {
         }
         T += d.observed[i];
     }
+    if (const auto far = modFunctions::FindFarCoordinate(d.centroidTable, static_cast<std::int32_t>(n)))
+        refuse(lineText(static_cast<std::size_t>(far.record)) + ": the " + (far.isY ? "Y" : "X") + " coordinate " +
+               formatGeneral(far.value) + " " + modFunctions::kFarCoordinateReason);
     if (!std::isfinite(T) || !std::isfinite(P)) refuse("The counts of the file add up to more than a number can hold.");
     if (format == Format::PopulationCase && P == 0.0)
         refuse("The populations of the file add up to 0, so no expected counts can be derived.");

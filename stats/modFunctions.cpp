@@ -155,6 +155,28 @@ bool SpanAnArea(const std::vector<CentroidRecord>& points, std::int32_t n) {
     return false;
 }
 
+FarCoordinate FindFarCoordinate(const std::vector<CentroidRecord>& points, std::int32_t n) {
+    if (n < 1 || points.size() < static_cast<std::size_t>(n) + 1) return {};
+    auto at = [&points](std::int32_t i) -> const CentroidRecord& { return points[static_cast<std::size_t>(i)]; };
+    double minX = at(1).X, maxX = minX, minY = at(1).Y, maxY = minY;
+    for (std::int32_t i = 2; i <= n; ++i) {
+        minX = std::min(minX, at(i).X);
+        maxX = std::max(maxX, at(i).X);
+        minY = std::min(minY, at(i).Y);
+        maxY = std::max(maxY, at(i).Y);
+    }
+    const double spreadX = maxX - minX, spreadY = maxY - minY;
+    if (std::isfinite(spreadX * spreadX + spreadY * spreadY)) return {};
+    // The spread of an axis beyond the doubles is the widest whatever the
+    // other's; the comparison of two finite spreads picks the one whose
+    // square overflowed.
+    const bool onY = !(spreadX >= spreadY);
+    FarCoordinate far{1, onY, onY ? at(1).Y : at(1).X};
+    for (std::int32_t i = 2; i <= n; ++i)
+        if (const double v = onY ? at(i).Y : at(i).X; std::fabs(v) > std::fabs(far.value)) far = {i, onY, v};
+    return far;
+}
+
 void WrapConvexHull(PointState& points) {
     const std::int32_t n = points.hullInputCount;
     requireDrawnPoints(points, n, "The point map holds fewer drawn points than the hull is given.",

@@ -1089,3 +1089,87 @@ TEST_F(ContinuationTest, ThePathBoxNamesTheFileOKContinuesFrom) {
     // B, loaded, is named and continued from: another list.
     EXPECT_NE(loadAndContinue(b), fromA);
 }
+
+// In the continuation dialog and at Run, a line of another shape than its
+// file's is refused by its number with both counts: a cusum file whose
+// header names fewer periods than its rows hold is not continued from its
+// last named period, and a period line of a decimal comma is not read
+// shifted. The loaded cusum and the run shown stay; files of the right
+// shape, the cusum file's comma at the end of each line included, read as
+// they did.
+TEST_F(ContinuationTest, ALineOfAnotherShapeIsRefusedByItsNumber) {
+    const std::string dir = scratchDir("cusum_cont_shape");
+    frmUnivariate* u = openWithSavedRun(dir);
+    frmTxtFileOpen* d = openContinuation(u, dir + "/saved.csm");
+    ASSERT_NE(d, nullptr);
+    const Matrix loaded = s().cusum.previousCusum;
+    const std::string hint =
+        " The decimal sign is a point: a number written with a decimal comma, such as 1,5, is read as two values.";
+
+    const struct {
+        const char* name;
+        const char* bytes;
+        std::string says;  // after the file's name
+    } files[] = {
+        {"narrow.csm", "period1,\r\n1,2,\r\n1,2,\r\n1,2,\r\n1,2,\r\n",
+         " holds 2 values on line 2, where its header names 1 period: every line must hold as many." + hint},
+        {"narrower.csm", "period1,\r\n1,\r\n1,\r\n1,-2,3,\r\n1,\r\n",
+         " holds 3 values on line 4, where its header names 1 period: every line must hold as many."},
+        {"comma.csm", "period1,period2,\r\n1,2,\r\n1,2,\r\n0,1,5,\r\n1,2,\r\n",
+         " holds 3 values on line 4, where its header names 2 periods: every line must hold as many." + hint},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        writeBytes(dir + "/" + f.name, f.bytes);
+        h.clearMessages();
+        h.dlg->queueFile(dir + "/" + f.name);
+        realClick(d->cmdOpen);
+        EXPECT_EQ(h.messageTexts(), std::vector<std::string>{"The cusum file was not loaded: The file \"" + dir + "/" +
+                                                             f.name + "\"" + f.says});
+        EXPECT_TRUE(s().cusum.previousCusum == loaded);
+        EXPECT_EQ(s().cusum.previousPeriodCount, 2.0);
+        EXPECT_EQ(d->txtOpenFilePath->text().toStdString(), dir + "/saved.csm");
+    }
+
+    // The periods 3 to 5 from a text file, one of whose lines holds a value
+    // more than the first.
+    u->selectExistingTextfile();
+    writePeriods(dir + "/rest.txt", *s().area.dbfRecordset, 3, kPeriods);
+    std::string rest = readBytes(dir + "/rest.txt");
+    const std::string wide = [&] {
+        std::string bytes = rest;
+        const auto secondEnd = bytes.find("\r\n", bytes.find("\r\n") + 2);
+        return bytes.insert(secondEnd, ",7");
+    }();
+    writeBytes(dir + "/wide.txt", wide);
+    const Matrix before = s().cusum.cusumValues;
+    h.clearMessages();
+    h.dlg->queueFile(dir + "/wide.txt");
+    realClick(d->cmdOK);
+    ASSERT_EQ(h.messageTexts().size(), 1u);
+    EXPECT_NE(h.messageTexts()[0].find("The file \"" + dir + "/wide.txt\" holds 4 values on line 2, where its "
+                                       "first line holds 3: every line must hold as many." + hint),
+              std::string::npos)
+        << h.messageTexts()[0];
+    EXPECT_TRUE(s().cusum.cusumValues == before);
+    EXPECT_EQ(s().cusum.periodCount, 2.0);
+
+    // The right shapes continue as before.
+    h.clearMessages();
+    h.dlg->queueFile(dir + "/rest.txt");
+    realClick(d->cmdOK);
+    EXPECT_TRUE(h.messageTexts().empty()) << h.messageTexts()[0];
+    EXPECT_EQ(s().cusum.periodCount, 3.0);
+
+    // And a Run from zero on the wide file is refused the same way.
+    d->cmdExit_Click();
+    u->selectZero();
+    const Matrix continued = s().cusum.cusumValues;
+    h.clearMessages();
+    h.dlg->queueFile(dir + "/wide.txt");
+    u->cmdCalc_Click();
+    ASSERT_EQ(h.messageTexts().size(), 1u);
+    EXPECT_NE(h.messageTexts()[0].find("holds 4 values on line 2, where its first line holds 3"), std::string::npos)
+        << h.messageTexts()[0];
+    EXPECT_TRUE(s().cusum.cusumValues == continued);
+}

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/Error.h"
+#include "platform/Format.h"
 #include "prospective/CusumFiles.h"
 #include "tests/support/TestPaths.h"
 #include "tests/prospective/CusumFixture.h"
@@ -112,7 +113,7 @@ TEST(CusumFileRead, RefusesWhatItCannotTake) {
 
 TEST(PeriodMatrixFileRead, PeriodsFromTheFirstLine) {
     const std::string path = scratchDir("pm_read") + "/z.txt";
-    writeBytes(path, "1.0000,-2.5000,3\r\n0.25,0,1e-3,99\r\n");
+    writeBytes(path, "1.0000,-2.5000,3\r\n0.25,0,1e-3\r\n");
     const PeriodMatrixFile::Loaded l = PeriodMatrixFile::Read(path, 2);
     EXPECT_EQ(l.columns, 3);
     EXPECT_EQ(l.z(1, 2), -2.5);
@@ -237,6 +238,64 @@ TEST(CusumReaders, LinesAreMeasuredBeforeAnythingIsSized) {
         } catch (const AppError& e) {
             EXPECT_NE(c.why, "") << e.description();
             EXPECT_NE(e.description().find(c.why), std::string::npos) << e.description();
+        }
+    }
+}
+
+// A line of more values than its file's shape (the header's periods, the
+// first line's values) is refused by its number with both counts, for the
+// regions as for the points: nothing of it is dropped or shifted into the
+// wrong period. A comma and blanks at the end of a line are no value, as
+// the cusum file writes its lines; such a file reads as it always has.
+TEST(CusumReaders, ALineOfMoreValuesThanItsFileIsRefusedByItsNumber) {
+    using modCusum::Rows;
+    auto csv = [](int values, double first) {
+        std::string line = formatGeneral(first);
+        for (int v = 2; v <= values; ++v) line += ",0.5";
+        return line;
+    };
+    std::string header25;
+    for (int p = 1; p <= 25; ++p) header25 += "period" + std::to_string(p) + ",";
+    const std::string hint =
+        " The decimal sign is a point: a number written with a decimal comma, such as 1,5, is read as two values.";
+    struct Case {
+        const char* name;
+        bool csm;
+        Rows rows;
+        std::string bytes;
+        std::string why;  // the refusal after the file's name; empty: read, row 2 starting with 2
+    };
+    const std::vector<Case> cases = {
+        {"25 periods named over rows of 26", true, Rows::Regions,
+         header25 + "\r\n" + csv(26, 1) + ",\r\n" + csv(26, 2) + ",\r\n",
+         " holds 26 values on line 2, where its header names 25 periods: every line must hold as many." + hint},
+        {"a period line of 27 among lines of 26", false, Rows::Regions,
+         csv(26, 1) + "\r\n" + "2,1,5" + csv(25, 0).substr(1) + "\r\n",
+         " holds 27 values on line 2, where its first line holds 26: every line must hold as many." + hint},
+        {"a z-score line of 500,000 values more", false, Rows::Points,
+         csv(2, 1) + "\n" + csv(500002, 2) + "\n",
+         " holds 500002 values on line 2, where its first line holds 2: every line must hold as many."},
+        {"saved cusums of points, a row of two more", true, Rows::Points, "period1,\n1,\n2,x,y,\n",
+         " holds 3 values on line 3, where its header names 1 period: every line must hold as many."},
+        // Read as before.
+        {"cusum rows with their comma at the end", true, Rows::Regions, header25 + "\r\n" + csv(25, 1) + ",\r\n" +
+             csv(25, 2) + ",\r\n", ""},
+        {"cusum rows without it", true, Rows::Points, header25 + "\n" + csv(25, 1) + "\n" + csv(25, 2) + "\n", ""},
+        {"cusum rows ending in a comma and blanks", true, Rows::Regions, "period1,\r\n1, \r\n2,\t\r\n", ""},
+        {"a period line ending in a comma", false, Rows::Regions, "1,0\r\n2,0,\r\n", ""},
+    };
+    const std::string dir = scratchDir("cusum_shape");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/in.txt";
+        writeBytes(path, c.bytes);
+        try {
+            const Matrix m =
+                c.csm ? CusumFile::Read(path, 2, c.rows).cusum : PeriodMatrixFile::Read(path, 2, c.rows).z;
+            EXPECT_EQ(c.why, "") << "accepted";
+            EXPECT_EQ(m(2, 1), 2.0);
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.description(), "The file \"" + path + "\"" + c.why);
         }
     }
 }

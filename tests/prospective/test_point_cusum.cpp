@@ -63,8 +63,8 @@ protected:
 
 TEST(PointCoordinateFileRead, PointsAsWritten) {
     const std::string dir = scratchDir("point-coords");
-    // LF alone ends a line too; an ID keeps its blanks; later pieces are ignored.
-    const auto l = PointCoordinateFile::Read(file(dir, "a.txt", "P1,10,20\n P 2 ,30.5,40,extra\n"));
+    // LF alone ends a line too; an ID keeps its blanks.
+    const auto l = PointCoordinateFile::Read(file(dir, "a.txt", "P1,10,20\n P 2 ,30.5,40\n"));
     ASSERT_EQ(l.count, 2);
     EXPECT_EQ(l.points[1].ID, "P1");
     EXPECT_EQ(l.points[2].ID, " P 2 ");

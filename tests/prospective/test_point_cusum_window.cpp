@@ -55,6 +55,11 @@ std::string slantedLine(int n) {
         out += "P" + std::to_string(i) + "," + formatGeneral(1.3 * i) + "," + formatGeneral(0.7 * i + 3) + "\n";
     return out;
 }
+std::string repeated(const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+}
 std::string zeros(int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += "0\n";
@@ -400,6 +405,126 @@ TEST_F(PointCusumWindow, RefusedFilesLeaveTheEarlierLoad) {
     w->cmdRun->click();
     EXPECT_TRUE(dialogs().messages.empty());
     EXPECT_EQ(w->lstPeriod->count(), 6);
+}
+
+// A line of another shape than its file's is refused by its number with
+// both counts, in each of the three files, and the files read before stay
+// and run as they did: the decimal comma of 1,5 no longer makes X = 1 and
+// Y = 5 of a point, nor shifts a period or drops the last.
+TEST_F(PointCusumWindow, ALineOfAnotherShapeIsRefusedByItsNumber) {
+    runFromZero();
+    const std::vector<std::string> before = lines(w->lstRegion);
+    dialogs().queueFile(dir + "/saved.csm");
+    w->cmdSaveCusum->click();
+    w->optPre->click();
+    open(w->cmdFileOpenIDXY, coords);
+    open(w->cmdOldCusum, dir + "/saved.csm");
+    open(w->cmdNewZScore, file("next.txt", kZNext));
+    ASSERT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+    const std::string hint =
+        " The decimal sign is a point: a number written with a decimal comma, such as 1,5, is read as two values.";
+    struct Case {
+        QPushButton* frmUnivariateCusumTextfile::*button;
+        std::string bytes;
+        std::string says;  // the message after the file's name
+    };
+    const Case cases[] = {
+        {&frmUnivariateCusumTextfile::cmdFileOpenIDXY, "P1,0,0\r\nP2,1,5,10\r\nP3,0,10\r\n",
+         "There are 4 values on line 2 of \"#\" where the first line holds 3: every line must hold an ID with X "
+         "and Y coordinates." + hint},
+        {&frmUnivariateCusumTextfile::cmdFileOpenIDXY, "P1,0,0\r\nP2,10,0,a,b\r\nP3,0,10\r\n",
+         "There are 5 values on line 2 of \"#\" where the first line holds 3: every line must hold an ID with X "
+         "and Y coordinates."},
+        {&frmUnivariateCusumTextfile::cmdFileOpenIDXY, "P1,0,0\r\nP2,10\r\nP3,0,10\r\n",
+         "There is no ID with X and Y coordinates on line 2 of \"#\": it holds 2 values where the first line "
+         "holds 3."},
+        {&frmUnivariateCusumTextfile::cmdOldCusum, "period1,period2,\r\n1,2,\r\n0,1,5,\r\n1,1,\r\n",
+         "The file \"#\" holds 3 values on line 3, where its header names 2 periods: every line must hold as "
+         "many." + hint},
+        {&frmUnivariateCusumTextfile::cmdNewZScore, "1,0\n0,0,5\n0.5,3\n",
+         "The period file was not read: The file \"#\" holds 3 values on line 2, where its first line holds 2: every line must hold as many." +
+             hint},
+        {&frmUnivariateCusumTextfile::cmdNewZScore, "1,0\n0,0\n0.5" + repeated(",3", 500001) + "\n",
+         "The period file was not read: The file \"#\" holds 500002 values on line 3, where its first line holds 2: every line must hold as "
+         "many."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        dialogs().messages.clear();
+        const std::string path = file("shape" + std::to_string(++n) + ".txt", c.bytes);
+        open(w->*c.button, path);
+        std::string says = c.says;
+        says.replace(says.find('#'), 1, path);
+        ASSERT_EQ(dialogs().messages.size(), 1u);
+        EXPECT_EQ(dialogs().messages[0].text, says);
+        EXPECT_EQ(dialogs().messages[0].title, "Warning!");
+        EXPECT_EQ(text(w->txtIDXY), coords);
+        EXPECT_EQ(text(w->txtOldCusum), dir + "/saved.csm");
+        EXPECT_EQ(text(w->txtNewZScore), dir + "/next.txt");
+    }
+    dialogs().messages.clear();
+    w->cmdRun->click();
+    ASSERT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+    EXPECT_EQ(w->lstPeriod->count(), 8);
+    EXPECT_EQ(lines(w->lstPeriod)[6], "    5     4.00" + std::string(19, ' ') + "P3");
+    // A comma at the end of a line is no value: a saved cusum file is
+    // written so, and a z-score line ending in one reads as today.
+    open(w->cmdFileOpenIDXY, coords);
+    open(w->cmdOldCusum, dir + "/saved.csm");
+    open(w->cmdNewZScore, file("trailing.txt", "1,0\n0,0, \n0.5,3,\n"));
+    ASSERT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+    w->cmdRun->click();
+    EXPECT_EQ(lines(w->lstPeriod)[6], "    5     4.00" + std::string(19, ' ') + "P3");
+    EXPECT_FALSE(before.empty());
+}
+
+// A coordinate so far from the others that the kernel's squared distances
+// leave the doubles is refused where it is read, by its line and its
+// value; the run would blame a straight line (or the hull) instead.
+TEST_F(PointCusumWindow, ACoordinateTooFarFromTheOthersIsRefusedByItsLine) {
+    open(w->cmdFileOpenIDXY, coords);
+    open(w->cmdNewZScore, z);
+    const struct {
+        const char* coords;
+        const char* says;  // null: read
+    } cases[] = {
+        {"P1,0,0\nP2,10,0\nP3,0,10\nP4,5,5\nP5,1E+308,20\n", "The X coordinate 1E+308 on line 5 of"},
+        {"P1,0,0\nP2,10,0\nP3,0,10\nP4,5,5\nP5,-1E+308,20\n", "The X coordinate -1E+308 on line 5 of"},
+        {"P1,0,0\nP2,10,0\nP3,0,10\nP4,5,5\nP5,30,1E+200\n", "The Y coordinate 1E+200 on line 5 of"},
+        {"P1,0,0\nP2,1e160,0\nP3,0,1e160\n", "The X coordinate 1E+160 on line 2 of"},
+        {"P1,0,0\nP2,1e300,0\nP3,0,1e300\n", "The X coordinate 1E+300 on line 2 of"},
+        {"P1,0,0\nP2,1e150,0\nP3,0,1e150\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.coords);
+        dialogs().messages.clear();
+        const std::string path = file("far.txt", c.coords);
+        open(w->cmdFileOpenIDXY, path);
+        if (!c.says) {
+            EXPECT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+            EXPECT_EQ(text(w->txtIDXY), path);
+            continue;
+        }
+        ASSERT_EQ(dialogs().messages.size(), 1u);
+        EXPECT_EQ(dialogs().messages[0].text.rfind(c.says, 0), 0u) << dialogs().messages[0].text;
+        EXPECT_NE(dialogs().messages[0].text.find(path + "\" lies so far from the other points that the squared "
+                                                         "distances between them are beyond what this program can "
+                                                         "hold."),
+                  std::string::npos)
+            << dialogs().messages[0].text;
+        EXPECT_EQ(text(w->txtIDXY), coords);
+    }
+    // Points as far apart as the doubles allow still run, with a bandwidth
+    // and without.
+    open(w->cmdNewZScore, z);
+    for (const char* sigma : {"1", "0"}) {
+        dialogs().messages.clear();
+        w->txtSigma->setText(sigma);
+        w->cmdRun->click();
+        EXPECT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+        EXPECT_EQ(w->lstPeriod->count(), 6);
+    }
 }
 
 // A coordinate file that is not UTF-8 is read as Windows-1252: two IDs that
@@ -870,9 +995,6 @@ TEST_F(PointCusumWindow, ABandwidthNeedsPointsThatSpanAnArea) {
         {"P1,0,0\nP2,0,5\nP3,0,10\n", "1\n2\n3\n", "span no area"},
         // Drawn on steps of rounded pixels, whose hull has an area.
         {slantedLine(50), zeros(50), "span no area"},
-        // An area beyond the doubles is named as the cause.
-        {"P1,0,0\nP2,1e160,0\nP3,0,1e160\n", zeros(3), "The coordinates of the points are too large"},
-        {"P1,0,0\nP2,1e300,0\nP3,0,1e300\n", zeros(3), "The coordinates of the points are too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.coords);

@@ -83,6 +83,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {"a,0,0,10,1", "b,1,1,10"},
                     Format::PopulationCase,
                     "Line 2 holds 4 comma-separated fields instead of five (ID, X, Y and two counts)."},
+        RefusalCase{"later_line_of_a_decimal_comma",
+                    {"a,0,0,10,1", "b,1,5,1,10,1"},
+                    Format::PopulationCase,
+                    "Line 2 holds 6 comma-separated fields instead of five (ID, X, Y and two counts). The decimal "
+                    "sign is a point: a number written with a decimal comma, such as 1,5, is read as two values."},
+        RefusalCase{"x_too_far_from_the_others",
+                    {"a,0,0,10,1", "b,1,1,10,1", "c,2,0,10,1", "d,3,3,10,1", "e,1E+308,20,10,1"},
+                    Format::PopulationCase,
+                    "Line 5: the X coordinate 1E+308 lies so far from the other points that the squared distances "
+                    "between them are beyond what this program can hold."},
+        RefusalCase{"y_too_far_from_the_others",
+                    {"a,0,0,10,1", "b,1,1,10,1", "c,2,0,10,1", "d,3,3,10,1", "e,30,-1e200,10,1"},
+                    Format::ObsExp,
+                    "Line 5: the Y coordinate -1E+200 lies so far from the other points that the squared distances "
+                    "between them are beyond what this program can hold."},
         RefusalCase{"inner_blank_line",
                     {"a,0,0,10,1", "", "c,2,2,10,1"},
                     Format::PopulationCase,

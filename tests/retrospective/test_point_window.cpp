@@ -652,21 +652,49 @@ TEST_F(PointWindow, DegeneratePointSetsStopTheRunWithAWarning) {
     }
 }
 
-// Coordinates so large that the area of their hull is beyond the doubles
-// are named as the cause, and the earlier run stays.
-TEST_F(PointWindow, CoordinatesTooLargeForTheirAreaAreNamed) {
+// A coordinate so far from the others that the squared distances of the
+// kernel (and the area of the hull) leave the doubles is refused as the
+// file is read, by its line and its value, and the earlier points and run
+// stay; the run would otherwise blame a straight line or the hull.
+TEST_F(PointWindow, ACoordinateTooFarFromTheOthersIsRefusedByItsLineWhenRead) {
     load(kFourPoints);
     runSingle(ClusterTest::Unadjusted, "1");
     const auto before = h.ctx.state.retro.localScoreUnadjusted;
-    for (const std::string scale : {"1e160", "1e300"}) {
-        SCOPED_TRACE(scale);
-        load({"a,0,0,10,1", "b," + scale + ",0,10,2", "c,0," + scale + ",20,3", "d," + scale + "," + scale + ",10,1"});
+    auto withLine5 = [](const std::string& x, const std::string& y) {
+        std::vector<std::string> lines = clusteredPoints(12);
+        lines[4] = "P5," + x + "," + y + ",540,5";
+        return lines;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* message;  // null: loaded
+    } cases[] = {
+        {"X of 1E+308", withLine5("1E+308", "20"), "Line 5: the X coordinate 1E+308 lies so far"},
+        {"X of -1E+308", withLine5("-1E+308", "20"), "Line 5: the X coordinate -1E+308 lies so far"},
+        {"Y of 1E+200", withLine5("30", "1E+200"), "Line 5: the Y coordinate 1E+200 lies so far"},
+        {"a triangle of 1e160", {"a,0,0,10,1", "b,1e160,0,10,2", "c,0,1e160,20,3", "d,1e160,1e160,10,1"},
+         "Line 2: the X coordinate 1E+160 lies so far"},
+        {"a triangle of 1e300", {"a,0,0,10,1", "b,1e300,0,10,2", "c,0,1e300,20,3", "d,1e300,1e300,10,1"},
+         "Line 2: the X coordinate 1E+300 lies so far"},
+        {"X of 1E+150", withLine5("1E+150", "20"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         h.clearMessages();
-        runSingle(ClusterTest::Unadjusted, "1");
-        EXPECT_EQ(h.messageTexts(), std::vector<std::string>{
-                                        "The test cannot be computed on these data: The coordinates of the points are "
-                                        "too large: the area of their convex hull is beyond the numbers this program "
-                                        "can hold."});
+        load(c.lines);
+        if (!c.message) {
+            EXPECT_TRUE(h.messageTexts().empty());
+            EXPECT_EQ(h.ctx.state.points.pointCount, 12.0);
+            continue;
+        }
+        ASSERT_EQ(h.messageTexts().size(), 1u);
+        EXPECT_EQ(h.messageTexts()[0].rfind(c.message, 0), 0u) << h.messageTexts()[0];
+        EXPECT_NE(h.messageTexts()[0].find("squared distances between them are beyond what this program can hold."),
+                  std::string::npos);
+        ASSERT_NE(h.ctx.find<frmSelectDataFormat>(), nullptr);
+        h.ctx.find<frmSelectDataFormat>()->cmdCancel_Click();
+        EXPECT_EQ(h.ctx.state.points.pointCount, 4.0);
         EXPECT_EQ(h.ctx.state.retro.localScoreUnadjusted, before);
     }
 }

@@ -343,6 +343,7 @@ const std::vector<std::pair<std::string, const char*>>& notEngineEntries() {
         {"modFunctions::Theta", "a step of ConvexHullArea, after its entry"},
         {"modFunctions::CommitConvexHull", "moves a computed hull into place"},
         {"modFunctions::SpanAnArea", "checks the points of a run, before its routines enter"},
+        {"modFunctions::FindFarCoordinate", "checks the points of a point file as it is read"},
         {"modSorting::ShellSortInteger", "sorting, also for the legend"},
         {"modSorting::ShellSortDouble", "sorting, also for the legend"},
         {"modSorting::ShellSortByValue", "sorting, also for the legend"},
