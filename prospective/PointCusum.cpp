@@ -44,7 +44,7 @@ Loaded Read(const std::string& path) try {
                    (pieces == 1 ? " value" : " values") + " where the first line holds 3.");
         if (const std::size_t values = pieces > 3 && endsInComma(lines[i]) ? pieces - 1 : pieces; values > 3)
             refuse("There are " + std::to_string(values) + " values" + where +
-                   " where the first line holds 3: every line must hold an ID with X and Y coordinates." +
+                   ", where the first line holds 3: every line must hold an ID with X and Y coordinates." +
                    decimalCommaHint(lines[i], values, 3));
         CommaPieces split(lines[i]);
         std::string_view id, xText, yText;

@@ -430,10 +430,10 @@ TEST_F(PointCusumWindow, ALineOfAnotherShapeIsRefusedByItsNumber) {
     };
     const Case cases[] = {
         {&frmUnivariateCusumTextfile::cmdFileOpenIDXY, "P1,0,0\r\nP2,1,5,10\r\nP3,0,10\r\n",
-         "There are 4 values on line 2 of \"#\" where the first line holds 3: every line must hold an ID with X "
+         "There are 4 values on line 2 of \"#\", where the first line holds 3: every line must hold an ID with X "
          "and Y coordinates." + hint},
         {&frmUnivariateCusumTextfile::cmdFileOpenIDXY, "P1,0,0\r\nP2,10,0,a,b\r\nP3,0,10\r\n",
-         "There are 5 values on line 2 of \"#\" where the first line holds 3: every line must hold an ID with X "
+         "There are 5 values on line 2 of \"#\", where the first line holds 3: every line must hold an ID with X "
          "and Y coordinates."},
         {&frmUnivariateCusumTextfile::cmdFileOpenIDXY, "P1,0,0\r\nP2,10\r\nP3,0,10\r\n",
          "There is no ID with X and Y coordinates on line 2 of \"#\": it holds 2 values where the first line "
