@@ -388,16 +388,29 @@ std::size_t commaPieceCount(std::string_view line) noexcept {
     return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
 }
 
-bool endsInComma(std::string_view line) noexcept {
-    const auto last = line.rfind(',');
-    return last != std::string_view::npos && isBlankLine(line.substr(last + 1));
+std::size_t blankPiecesAtEnd(std::string_view line) noexcept {
+    std::size_t blank = 0;
+    for (auto comma = line.rfind(','); comma != std::string_view::npos; comma = line.rfind(',')) {
+        if (!isBlankLine(line.substr(comma + 1))) break;
+        ++blank;
+        line = line.substr(0, comma);
+    }
+    return blank;
 }
 
-std::string decimalCommaHint(std::string_view line, std::size_t held, std::size_t need) {
+std::string lineDecimalCommaHint(std::string_view line, std::size_t held, std::size_t need) {
     if (held != need + 1) return {};
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    for (std::size_t i = 1; i + 1 < line.size(); ++i)
-        if (line[i] == ',' && digit(line[i - 1]) && digit(line[i + 1]))
+    const auto digitsOnly = [](std::string_view piece) {
+        return !piece.empty() && piece.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const auto integer = [&](std::string_view piece) {
+        if (!piece.empty() && (piece.front() == '-' || piece.front() == '+')) piece.remove_prefix(1);
+        return digitsOnly(piece);
+    };
+    CommaPieces pieces(line);
+    std::string_view before, piece;
+    for (bool first = true; pieces.next(piece); first = false, before = piece)
+        if (!first && integer(before) && digitsOnly(piece))
             return " The decimal sign is a point: a number written with a decimal comma, such as 1,5, is read as "
                    "two values.";
     return {};

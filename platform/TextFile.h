@@ -98,15 +98,17 @@ private:
 // counted without splitting it.
 std::size_t commaPieceCount(std::string_view line) noexcept;
 
-// Whether a line ends in a comma and nothing but blanks: its last piece is
-// no value but only ends the line (the cusum file ends its lines so).
-bool endsInComma(std::string_view line) noexcept;
+// The pieces of nothing but blanks and tabs after the last value of a line,
+// as the cusum file ends its lines and a spreadsheet writes empty columns:
+// they are no values. The first piece of a line is never counted.
+std::size_t blankPiecesAtEnd(std::string_view line) noexcept;
 
 // For the refusal of a line that holds one value more than its file's shape
-// asks: a number written with a decimal comma is the usual cause, so when a
-// comma of the line stands between two digits this is a sentence (with its
-// leading space) saying that the decimal sign is a point; else "".
-std::string decimalCommaHint(std::string_view line, std::size_t held, std::size_t need);
+// asks: a number written with a decimal comma is the usual cause, so when
+// two neighbouring pieces read as the halves of one (an integer, then
+// digits alone, as 1 and 5 of 1,5) this is a sentence (with its leading
+// space) saying that the decimal sign is a point; else "".
+std::string lineDecimalCommaHint(std::string_view line, std::size_t held, std::size_t need);
 
 // Splits a line at every comma, with no quoting and no trimming.
 std::vector<std::string> splitCommas(std::string_view line);

@@ -31,7 +31,7 @@ std::vector<std::string> readLines(const std::string& path) {
 // lines[first..], row r from line first + r (1-based line numbers in the
 // messages). The lines are measured against the row count and against
 // `count` before the matrix is sized: a line of more values than `count`
-// (a comma and blanks at its end are no value) is refused as one of fewer
+// (empty pieces after its last value are none) is refused as one of fewer
 // is, since whatever it holds would be read into the wrong periods.
 // `eachLine` says what a line holds, for the refusal of a blank one;
 // `shape` says where `count` comes from, for the refusal of a long one.
@@ -71,11 +71,11 @@ Matrix readRows(const std::string& path, const std::vector<std::string>& lines, 
             refuse(path, "has only " + std::to_string(pieces) + (pieces == 1 ? " value" : " values") + " on line " +
                              std::to_string(i + 1) + ", " + std::to_string(count) + " are needed.");
         if (pieces > need) {
-            const std::size_t values = endsInComma(lines[i]) ? pieces - 1 : pieces;
+            const std::size_t values = pieces - blankPiecesAtEnd(lines[i]);
             if (values > need)
                 refuse(path, "holds " + std::to_string(values) + " values on line " + std::to_string(i + 1) +
                                  ", where " + shape + ": every line must hold as many." +
-                                 decimalCommaHint(lines[i], values, need));
+                                 lineDecimalCommaHint(lines[i], values, need));
         }
     }
 
@@ -147,7 +147,9 @@ Loaded Read(const std::string& path, std::int32_t rowCount, Rows rows) try {
     out.periodCount = static_cast<double>(periods);
     out.cusum = readRows(path, lines, 1, static_cast<std::int32_t>(periods), rowCount, rows, "rows of cusums",
                          "under the header must hold the cusums of",
-                         "its header names " + std::to_string(periods) + (periods == 1 ? " period" : " periods"));
+                         "its header names " + std::to_string(periods) + (periods == 1 ? " period" : " periods") +
+                             (blankPiecesAtEnd(out.header) == 0 ? " (a comma after each name, and its last has none)"
+                                                                 : ""));
     return out;
 } catch (const std::bad_alloc&) {
     raiseTooLargeToRead(path, kFormatError);

@@ -49,8 +49,8 @@ struct Loaded {
 // Reads a .csm for `rowCount` rows. Refused: a file that cannot be read,
 // an empty file, an empty first line or a header that names no period (no
 // comma), a blank line among the rows, a row count other than rowCount, a
-// line with fewer or more than periodCount values (a comma and blanks at
-// its end are no value), a value that is not a number.
+// line with fewer or more than periodCount values (empty pieces after its
+// last value are none), a value that is not a number.
 Loaded Read(const std::string& path, std::int32_t rowCount, modCusum::Rows rows = modCusum::Rows::Regions);
 
 }  // namespace CusumFile

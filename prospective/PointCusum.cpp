@@ -36,16 +36,19 @@ Loaded Read(const std::string& path) try {
         const std::string where = " on line " + std::to_string(i + 1) + " of \"" + path + "\"";
         // A line of another shape than the first is refused whole: a fourth
         // value is most often a coordinate written with a decimal comma,
-        // whose halves would be read as X and Y. A comma and blanks at the
-        // end of a line are no value.
+        // whose halves would be read as X and Y. Empty pieces after the
+        // last value of a line are no values.
         const std::size_t pieces = commaPieceCount(lines[i]);
+        const std::size_t values = pieces - blankPiecesAtEnd(lines[i]);
         if (pieces < 3)
-            refuse("There is no ID with X and Y coordinates" + where + ": it holds " + std::to_string(pieces) +
-                   (pieces == 1 ? " value" : " values") + " where the first line holds 3.");
-        if (const std::size_t values = pieces > 3 && endsInComma(lines[i]) ? pieces - 1 : pieces; values > 3)
+            refuse("There is no ID with X and Y coordinates" + where + ": " +
+                   (isBlankLine(lines[i]) ? std::string("the line is empty.")
+                                          : "it holds " + std::to_string(values) + (values == 1 ? " value" : " values") +
+                                                ", where the first line holds 3."));
+        if (values > 3)
             refuse("There are " + std::to_string(values) + " values" + where +
                    ", where the first line holds 3: every line must hold an ID with X and Y coordinates." +
-                   decimalCommaHint(lines[i], values, 3));
+                   lineDecimalCommaHint(lines[i], values, 3));
         CommaPieces split(lines[i]);
         std::string_view id, xText, yText;
         split.next(id);

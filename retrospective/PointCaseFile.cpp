@@ -52,7 +52,7 @@ PointCaseData parse(const std::vector<std::string>& lines, Format format) {
             if (i == 1) refuse(kFormatMessage);
             refuse(lineText(i) + " holds " + std::to_string(fields) +
                    " comma-separated fields instead of five (ID, X, Y and two counts)." +
-                   decimalCommaHint(line, fields, 5));
+                   lineDecimalCommaHint(line, fields - blankPiecesAtEnd(line), 5));
         }
         const std::vector<std::string> f = splitCommas(line);
         double v[5] = {};

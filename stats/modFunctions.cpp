@@ -156,7 +156,7 @@ bool SpanAnArea(const std::vector<CentroidRecord>& points, std::int32_t n) {
 }
 
 FarCoordinate FindFarCoordinate(const std::vector<CentroidRecord>& points, std::int32_t n) {
-    if (n < 1 || points.size() < static_cast<std::size_t>(n) + 1) return {};
+    if (n < 2 || points.size() < static_cast<std::size_t>(n) + 1) return {};
     auto at = [&points](std::int32_t i) -> const CentroidRecord& { return points[static_cast<std::size_t>(i)]; };
     double minX = at(1).X, maxX = minX, minY = at(1).Y, maxY = minY;
     for (std::int32_t i = 2; i <= n; ++i) {
@@ -166,15 +166,23 @@ FarCoordinate FindFarCoordinate(const std::vector<CentroidRecord>& points, std::
         maxY = std::max(maxY, at(i).Y);
     }
     const double spreadX = maxX - minX, spreadY = maxY - minY;
-    if (std::isfinite(spreadX * spreadX + spreadY * spreadY)) return {};
-    // The spread of an axis beyond the doubles is the widest whatever the
-    // other's; the comparison of two finite spreads picks the one whose
-    // square overflowed.
-    const bool onY = !(spreadX >= spreadY);
-    FarCoordinate far{1, onY, onY ? at(1).Y : at(1).X};
-    for (std::int32_t i = 2; i <= n; ++i)
-        if (const double v = onY ? at(i).Y : at(i).X; std::fabs(v) > std::fabs(far.value)) far = {i, onY, v};
-    return far;
+    const bool farX = !std::isfinite(spreadX * spreadX), farY = !std::isfinite(spreadY * spreadY);
+    if (!farX && !farY) return {};
+    // Of the two points at the ends of the axis, the one farther from the
+    // median is the one that stands apart; the other is among the rest.
+    const bool onY = !farX || (farY && spreadY > spreadX);
+    auto coordinate = [&](std::int32_t i) { return onY ? at(i).Y : at(i).X; };
+    std::vector<double> values(static_cast<std::size_t>(n));
+    for (std::int32_t i = 1; i <= n; ++i) values[static_cast<std::size_t>(i - 1)] = coordinate(i);
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>((values.size() - 1) / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    const double median = *middle, low = onY ? minY : minX, high = onY ? maxY : maxX;
+    // In long double, so that the distances of two ends of any sign compare.
+    using Real = long double;
+    const double far = Real(high) - median >= Real(median) - low ? high : low;
+    for (std::int32_t i = 1; i <= n; ++i)
+        if (coordinate(i) == far) return {i, onY, far};
+    return {};
 }
 
 void WrapConvexHull(PointState& points) {

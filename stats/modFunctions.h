@@ -48,18 +48,20 @@ void CommitConvexHull(PointState& points, HullResult&& hull);
 // slanted line a small area of rounding steps; this asks the coordinates.
 bool SpanAnArea(const std::vector<CentroidRecord>& points, std::int32_t n);
 
-// A coordinate of points 1..n so far from the others that the squared
-// distances the kernel takes (and the area of the hull) leave the doubles:
-// the readers of point files refuse it by its line, since every later
-// step would blame something else. `record` is 0 when the points are fine.
+// A coordinate of points 1..n so far from the others that the square of
+// its distance from one of them leaves the doubles (the kernel's squared
+// distances, and the area of the hull, with it): the readers of point
+// files refuse it by its line, since every later step would blame
+// something else. `record` is 0 when the points are fine.
 struct FarCoordinate {
     std::int32_t record = 0;
     bool isY = false;
     double value = 0.0;
     explicit operator bool() const noexcept { return record != 0; }
 };
-// The coordinate named is the one of largest size on the axis of the
-// widest spread, the first of equals.
+// On the axis whose spread squares beyond the doubles (the wider if both
+// do), the coordinate named is the end of the spread farther from the
+// median, at its first line: the point that stands apart from the rest.
 FarCoordinate FindFarCoordinate(const std::vector<CentroidRecord>& points, std::int32_t n);
 // What a refusal of such a coordinate says after naming it.
 inline constexpr const char* kFarCoordinateReason =

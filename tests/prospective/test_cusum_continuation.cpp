@@ -1132,7 +1132,7 @@ TEST_F(ContinuationTest, ALineOfAnotherShapeIsRefusedByItsNumber) {
     }
 
     // The periods 3 to 5 from a text file, one of whose lines holds a value
-    // more than the first.
+    // more than the first, after its last.
     u->selectExistingTextfile();
     writePeriods(dir + "/rest.txt", *s().area.dbfRecordset, 3, kPeriods);
     std::string rest = readBytes(dir + "/rest.txt");
@@ -1148,8 +1148,11 @@ TEST_F(ContinuationTest, ALineOfAnotherShapeIsRefusedByItsNumber) {
     realClick(d->cmdOK);
     ASSERT_EQ(h.messageTexts().size(), 1u);
     EXPECT_NE(h.messageTexts()[0].find("The file \"" + dir + "/wide.txt\" holds 4 values on line 2, where its "
-                                       "first line holds 3: every line must hold as many." + hint),
+                                       "first line holds 3: every line must hold as many."),
               std::string::npos)
+        << h.messageTexts()[0];
+    // A 7 after a decimal number is no half of one: no word of the decimal sign.
+    EXPECT_EQ(h.messageTexts()[0].find("decimal sign"), std::string::npos)
         << h.messageTexts()[0];
     EXPECT_TRUE(s().cusum.cusumValues == before);
     EXPECT_EQ(s().cusum.periodCount, 2.0);

@@ -268,7 +268,13 @@ TEST(CusumReaders, ALineOfMoreValuesThanItsFileIsRefusedByItsNumber) {
     const std::vector<Case> cases = {
         {"25 periods named over rows of 26", true, Rows::Regions,
          header25 + "\r\n" + csv(26, 1) + ",\r\n" + csv(26, 2) + ",\r\n",
-         " holds 26 values on line 2, where its header names 25 periods: every line must hold as many." + hint},
+         " holds 26 values on line 2, where its header names 25 periods: every line must hold as many."},
+        {"a header whose last name has no comma after it", true, Rows::Regions,
+         "period1,period2\r\n1.5,0.5,\r\n2.5,0.5,\r\n",
+         " holds 2 values on line 2, where its header names 1 period (a comma after each name, and its last has "
+         "none): every line must hold as many."},
+        {"a cusum row of a decimal comma", true, Rows::Regions, "period1,period2,\r\n1.5,0.5,\r\n2,5,0.5,\r\n",
+         " holds 3 values on line 3, where its header names 2 periods: every line must hold as many." + hint},
         {"a period line of 27 among lines of 26", false, Rows::Regions,
          csv(26, 1) + "\r\n" + "2,1,5" + csv(25, 0).substr(1) + "\r\n",
          " holds 27 values on line 2, where its first line holds 26: every line must hold as many." + hint},
@@ -283,6 +289,8 @@ TEST(CusumReaders, ALineOfMoreValuesThanItsFileIsRefusedByItsNumber) {
         {"cusum rows without it", true, Rows::Points, header25 + "\n" + csv(25, 1) + "\n" + csv(25, 2) + "\n", ""},
         {"cusum rows ending in a comma and blanks", true, Rows::Regions, "period1,\r\n1, \r\n2,\t\r\n", ""},
         {"a period line ending in a comma", false, Rows::Regions, "1,0\r\n2,0,\r\n", ""},
+        {"a period line of a spreadsheet's empty columns", false, Rows::Points, "1,0\r\n2,0,, ,\r\n", ""},
+        {"a cusum row of a spreadsheet's empty columns", true, Rows::Regions, "period1,\r\n1,,\r\n2,\t,\r\n", ""},
     };
     const std::string dir = scratchDir("cusum_shape");
     for (const Case& c : cases) {

@@ -111,6 +111,8 @@ TEST(PointCoordinateFileRead, FilesAsEditorsAndSpreadsheetsWriteThem) {
         {"empty lines at the end, LF", "P1,10,20\nP2,30,40\n\n\n", nullptr},
         {"a last line of blanks", "P1,10,20\r\nP2,30,40\r\n   \r\n", nullptr},
         {"CR CR LF", "P1,10,20\r\r\nP2,30,40\r\r\n", nullptr},
+        {"empty columns after a later line", "P1,10,20\r\nP2,30,40,, \r\n", nullptr},
+        {"a value more on a later line", "P1,10,20\r\nP2,30,40,5\r\n", "There are 4 values on line 2 of"},
         {"a blank line among the points", "P1,10,20\r\n\r\nP2,30,40\r\n\r\n",
          "There is no ID with X and Y coordinates on line 2"},
         {"nothing but blank lines", "\xEF\xBB\xBF\r\n \r\n", "is empty."},

@@ -436,7 +436,7 @@ TEST_F(PointCusumWindow, ALineOfAnotherShapeIsRefusedByItsNumber) {
          "There are 5 values on line 2 of \"#\", where the first line holds 3: every line must hold an ID with X "
          "and Y coordinates."},
         {&frmUnivariateCusumTextfile::cmdFileOpenIDXY, "P1,0,0\r\nP2,10\r\nP3,0,10\r\n",
-         "There is no ID with X and Y coordinates on line 2 of \"#\": it holds 2 values where the first line "
+         "There is no ID with X and Y coordinates on line 2 of \"#\": it holds 2 values, where the first line "
          "holds 3."},
         {&frmUnivariateCusumTextfile::cmdOldCusum, "period1,period2,\r\n1,2,\r\n0,1,5,\r\n1,1,\r\n",
          "The file \"#\" holds 3 values on line 3, where its header names 2 periods: every line must hold as "

@@ -184,3 +184,42 @@ TEST(SpanAnArea, AskedOfTheCoordinates) {
         EXPECT_EQ(modFunctions::SpanAnArea(points, static_cast<std::int32_t>(c.xy.size())), c.spans);
     }
 }
+
+// A coordinate is far when its distance from another point along one axis
+// squares beyond the doubles; the one named is the end of that axis that
+// stands apart from the median, not merely the largest. Points as far apart
+// as the doubles allow (a diamond whose box's diagonal alone would
+// overflow) are not.
+TEST(FindFarCoordinate, NamesThePointThatStandsApart) {
+    std::vector<std::pair<double, double>> cluster;
+    for (int i = 0; i < 999; ++i) cluster.push_back({1e200 + i * 1e186, 5.0 * i});
+    cluster.push_back({0, 7});
+    const struct {
+        const char* name;
+        std::vector<std::pair<double, double>> xy;
+        std::int32_t record;  // 0: not far
+        bool isY;
+        double value;
+    } cases[] = {
+        {"a field of metres", {{502975.1, 4003233.7}, {509828.8, 4003384.2}, {503783.9, 4002364}}, 0, false, 0},
+        {"a diamond as wide as the doubles allow", {{-6e153, 0}, {6e153, 0}, {0, -6e153}, {0, 6e153}}, 0, false, 0},
+        {"X of 1E+308 among metres", {{502975, 4e6}, {509828, 4e6 + 5}, {1e308, 4e6 + 9}, {503783, 4e6 + 2}}, 3,
+         false, 1e308},
+        {"X of -1E+308 among metres", {{502975, 4e6}, {509828, 4e6 + 5}, {-1e308, 4e6 + 9}, {503783, 4e6 + 2}}, 3,
+         false, -1e308},
+        {"Y of 1E+200 among metres", {{502975, 4e6}, {509828, 4e6 + 5}, {503783, 1e200}}, 3, true, 1e200},
+        {"both ends of the doubles", {{0, 0}, {1e308, 1}, {-1e308, 2}, {5, 3}}, 2, false, 1e308},
+        {"one point at 0 beside 999 near 1E+200", cluster, 1000, false, 0},
+        {"the wider of two far axes", {{0, 0}, {1e160, 1}, {2, 1e170}}, 3, true, 1e170},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CentroidRecord> points(1);
+        for (const auto& [x, y] : c.xy) points.push_back({"", x, y});
+        const auto far = modFunctions::FindFarCoordinate(points, static_cast<std::int32_t>(c.xy.size()));
+        EXPECT_EQ(far.record, c.record);
+        if (!c.record) continue;
+        EXPECT_EQ(far.isY, c.isY);
+        EXPECT_EQ(far.value, c.value);
+    }
+}
