@@ -639,6 +639,29 @@ TEST_F(ExportTest, RefusalsAtExportWriteNothing) {
     EXPECT_EQ(h.dlg->messages.back().title, "Warning!");
 }
 
+// A value that is no number inside the chosen range (only the ends are
+// checked when chosen) is named once with its record and field, the
+// decimal sign included, and nothing is written.
+TEST_F(ExportTest, AValueInsideTheRangeThatIsNoNumberIsNamedOnce) {
+    const std::string dir = scratchDir("export_inside");
+    frmExportDataset* x = openExport(writeRow(
+        dir, 3, 1.0,
+        {texts("NAME", {"A", "B", "C"}), numbers("O1", {6.0, 1.0, 4.0}), texts("O2", {"2", "1,5", "0"}),
+         numbers("O3", {1.0, 2.0, 3.0}), numbers("E1", {4.0, 1.0, 4.0}), numbers("E2", {1.0, 4.0, 2.0}),
+         numbers("E3", {2.0, 2.0, 2.0})}));
+    choose(x, "O1", "O3", "E1", "E3");
+    x->txtSigma->setText("1");
+    x->selectOption(x->optGeneric);
+    h.clearMessages();
+    const std::string path = dir + "/never.txt";
+    h.dlg->queueFile(path);
+    x->cmdExport_Click();
+    EXPECT_EQ(h.messageTexts(), std::vector<std::string>{"Data should be numerical values! Record 2 of the field "
+                                                         "'O2' holds '1,5', which is not a valid number. The "
+                                                         "decimal sign is a point: 1.5."});
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 // Memory that runs out while the z-values are smoothed is the export's own
 // warning, and no file is asked for or written.
 TEST_F(ExportTest, MemoryRunningOutIsTheExportsWarning) {

@@ -146,6 +146,8 @@ TEST(PointCoordinateFileRead, Refusals) {
         {"P1,10\n", "ID, XY Coordinates file was misspecified."},
         {"P1,10,20\nP2,30\n", "There is no ID with X and Y coordinates on line 2"},
         {"P1,10,20\n\nP3,1,1\n", "There is no ID with X and Y coordinates on line 2"},
+        {"P1,10,20\n \t\nP3,1,1\n", "\": the line is empty."},
+        {"P1,10,20\nP2,\n", "\": it holds 1 value, where the first line holds 3."},
         {"P1,10,20\nP2,a,3\n", "The coordinates on line 2"},
         {"P1,10,inf\n", "The coordinates on line 1"},
         {"", "is empty."},

@@ -88,6 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Format::PopulationCase,
                     "Line 2 holds 6 comma-separated fields instead of five (ID, X, Y and two counts). The decimal "
                     "sign is a point: a number written with a decimal comma, such as 1,5, is read as two values."},
+        RefusalCase{"later_line_ending_in_a_comma",
+                    {"a,0,0,10,1", "b,1,1,10,1,"},
+                    Format::PopulationCase,
+                    "Line 2 holds 6 comma-separated fields instead of five (ID, X, Y and two counts)."},
         RefusalCase{"x_too_far_from_the_others",
                     {"a,0,0,10,1", "b,1,1,10,1", "c,2,0,10,1", "d,3,3,10,1", "e,1E+308,20,10,1"},
                     Format::PopulationCase,
