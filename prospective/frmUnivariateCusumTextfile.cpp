@@ -213,17 +213,12 @@ void frmUnivariateCusumTextfile::resetForStart() {
     txtOldCusum->clear();
     txtNewZScore->clear();
     clearQuietly(lstPeriod);
-    clearQuietly(lstRegion);
     // With the lists and the map goes all that showed the run: no period is
     // named, neither chart shows it, and the tools have no point to name.
-    lblY->clear();
+    showNoPeriod();
     MSChart1->hide();
-    MSChart2->hide();
-    picEachRegionInfo->hide();
     lblDisplay->hide();
     picPoint->setToolTip(QString());
-    v_.shownPeriod = 0;
-    v_.signaledPoints.clear();
     cmdRun->setEnabled(false);
     cmdSaveResult->setEnabled(false);
     cmdSaveCusum->setEnabled(false);
@@ -344,13 +339,10 @@ void frmUnivariateCusumTextfile::run() {
     // and nothing of a selection on the last run's map stays (a radius, a
     // point's name; the tool stays chosen).
     clearQuietly(lstPeriod);
-    clearQuietly(lstRegion);
     lblDisplay->clear();
     // Until its first period is shown the map is the plain one: no period
     // is named and no point of the last run is charted.
-    lblY->clear();
-    MSChart2->hide();
-    picEachRegionInfo->hide();
+    showNoPeriod();
     const std::vector<std::string> lines = std::move(work.lines);
     std::optional<modFunctions::HullResult> hull = std::move(work.hull);
     CusumRun::commitPoints(v_, std::move(work));
@@ -420,16 +412,21 @@ void frmUnivariateCusumTextfile::lstPeriod_Click() {
     if (row < 2 || p > v_.result->periods()) {
         // A line that names no period shows none: no label, signalled
         // points, point chart or cusum circles, on the tools' redraws too.
-        v_.shownPeriod = 0;
-        v_.signaledPoints.clear();
-        lblY->clear();
-        clearQuietly(lstRegion);
-        MSChart2->hide();
-        picEachRegionInfo->hide();
+        showNoPeriod();
         drawPeriodMap();
         return;
     }
     showPeriod(p);
+}
+
+void frmUnivariateCusumTextfile::showNoPeriod() {
+    v_.shownPeriod = 0;
+    // The signalled points are the list's rows: they go with them.
+    v_.signaledPoints.clear();
+    lblY->clear();
+    clearQuietly(lstRegion);
+    MSChart2->hide();
+    picEachRegionInfo->hide();
 }
 
 void frmUnivariateCusumTextfile::showPeriod(std::int32_t p) {

@@ -138,6 +138,9 @@ private:
     bool stillRunning(std::uint64_t generation) const;
     void selectPeriodRow(int row);
     void showPeriod(std::int32_t period);
+    // No period shown: no label, no signalled points listed, no point
+    // charted (the map is the caller's to draw).
+    void showNoPeriod();
     void chartPoint(std::int32_t point);
     void drawPeriodMap();
     template <class F>
