@@ -14,6 +14,7 @@
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
 #include "platform/Format.h"
+#include "platform/Utf8Text.h"
 
 namespace fs = std::filesystem;
 
@@ -140,7 +141,7 @@ bool DbfValue::IsTooWide() const noexcept {
 }
 
 std::string DbfValue::InvalidText() const {
-    return "'" + ToText() + "'" +
+    return "'" + visibleText(ToText()) + "'" +
            (IsTooWide() ? ", the dBASE mark of a number too wide for its field (some programs write it for a missing "
                           "number)"
                         : ", which is not a valid number");

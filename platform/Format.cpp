@@ -248,3 +248,10 @@ std::string decimalCommaHint(std::string_view typed) {
     text[comma] = '.';
     return parseNumber(text) ? " The decimal sign is a point: " + text + "." : std::string();
 }
+
+std::string hexDigits(unsigned value, int digits) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (; value != 0 || static_cast<int>(out.size()) < digits; value >>= 4) out.insert(out.begin(), kDigits[value & 0xF]);
+    return out;
+}

@@ -62,3 +62,7 @@ inline bool isNumeric(std::string_view text) { return parseNumber(text).has_valu
 // " The decimal sign is a point: 0.5." for "0,5". Empty for any other
 // text, which the refusal's own words cover.
 std::string decimalCommaHint(std::string_view typed);
+
+// `value` in upper-case hexadecimal, at least `digits` of them with zeros
+// on the left: "00E9" for 233 in 4.
+std::string hexDigits(unsigned value, int digits);

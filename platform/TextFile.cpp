@@ -15,6 +15,7 @@
 #include "platform/Ascii.h"
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
+#include "platform/Format.h"
 #include "platform/TextDecoding.h"
 
 TextFileWriter::TextFileWriter(std::string path) : path_(std::move(path)) {}
@@ -261,13 +262,6 @@ std::size_t lineNumberAt(std::string_view text, std::size_t at) noexcept {
     throw AppError(RuntimeErrors::InvalidArgument, "The file \"" + path + "\" " + why, "readTextFileLines");
 }
 
-std::string hexDigits(unsigned value, int digits) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out(static_cast<std::size_t>(digits), '0');
-    for (int k = digits - 1; k >= 0; --k, value >>= 4) out[static_cast<std::size_t>(k)] = kDigits[value & 0xF];
-    return out;
-}
-
 // The text of a UTF-16 file (after its byte order mark) in UTF-8, or the
 // file refused by the line of its fault.
 std::string utf16Text(const std::string& path, std::string_view bytes, bool bigEndian) {
@@ -396,24 +390,6 @@ std::size_t blankPiecesAtEnd(std::string_view line) noexcept {
         line = line.substr(0, comma);
     }
     return blank;
-}
-
-std::string lineDecimalCommaHint(std::string_view line, std::size_t held, std::size_t need) {
-    if (held != need + 1) return {};
-    const auto digitsOnly = [](std::string_view piece) {
-        return !piece.empty() && piece.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    const auto integer = [&](std::string_view piece) {
-        if (!piece.empty() && (piece.front() == '-' || piece.front() == '+')) piece.remove_prefix(1);
-        return digitsOnly(piece);
-    };
-    CommaPieces pieces(line);
-    std::string_view before, piece;
-    for (bool first = true; pieces.next(piece); first = false, before = piece)
-        if (!first && integer(before) && digitsOnly(piece))
-            return " The decimal sign is a point: a number written with a decimal comma, such as 1,5, is read as "
-                   "two values.";
-    return {};
 }
 
 std::vector<std::string> splitCommas(std::string_view line) {

@@ -103,12 +103,11 @@ std::size_t commaPieceCount(std::string_view line) noexcept;
 // they are no values. The first piece of a line is never counted.
 std::size_t blankPiecesAtEnd(std::string_view line) noexcept;
 
-// For the refusal of a line that holds one value more than its file's shape
-// asks: a number written with a decimal comma is the usual cause, so when
-// two neighbouring pieces read as the halves of one (an integer, then
-// digits alone, as 1 and 5 of 1,5) this is a sentence (with its leading
-// space) saying that the decimal sign is a point; else "".
-std::string lineDecimalCommaHint(std::string_view line, std::size_t held, std::size_t need);
+// How many values a line holds: its comma-separated pieces without the
+// empty ones after its last value (blankPiecesAtEnd).
+inline std::size_t commaValueCount(std::string_view line) noexcept {
+    return commaPieceCount(line) - blankPiecesAtEnd(line);
+}
 
 // Splits a line at every comma, with no quoting and no trimming.
 std::vector<std::string> splitCommas(std::string_view line);

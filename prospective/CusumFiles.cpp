@@ -1,5 +1,6 @@
 #include "prospective/CusumFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -8,7 +9,9 @@
 
 #include "platform/Error.h"
 #include "platform/Format.h"
+#include "platform/LineCauses.h"
 #include "platform/TextFile.h"
+#include "platform/Utf8Text.h"
 #include "stats/ParallelFor.h"
 
 namespace {
@@ -27,70 +30,152 @@ std::vector<std::string> readLines(const std::string& path) {
     return lines;
 }
 
-// The matrix of rows 1..rowCount and columns 1..count read from
-// lines[first..], row r from line first + r (1-based line numbers in the
+std::string counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// What a file of rows is, for the matrix reader and its refusals.
+struct RowFile {
+    const std::string& path;
+    const std::vector<std::string>& lines;
+    // The line of row 1: 1 under the cusum file's header, else 0, the
+    // first line itself a row that sets how many values every row holds.
+    std::size_t first;
+    std::int32_t count;  // the values of each row
+    std::int32_t rowCount;
+    Rows rows;
+    const char* rowsHeld;  // what the rows are, for the refusal of their count
+    const char* eachLine;  // what a line holds, for the refusal of a blank one
+    // For a cusum file's header without its last comma, what the refusals
+    // that name the header add: " (a comma after each name, and its last
+    // has none)"; else empty.
+    std::string headerNote;
+
+    bool underHeader() const noexcept { return first == 1; }
+    std::size_t need() const noexcept { return static_cast<std::size_t>(count); }
+    // Whether line `i` (from 0) holds `count` values: as many pieces or
+    // more, the ones beyond empty.
+    bool fits(std::size_t i) const noexcept {
+        const std::size_t pieces = commaPieceCount(lines[i]);
+        return pieces == need() || (pieces > need() && pieces - blankPiecesAtEnd(lines[i]) <= need());
+    }
+};
+
+// The refusal of the first line that does not hold `count` values, with
+// what it shows of its cause. When every row after line 1 holds one count
+// and line 1 (the header, or the first row) another, line 1 is named with
+// the count of the rows, where it shows a cause of its own, or where no
+// cause explains the line that does not fit and more than one row agrees
+// against it: line 2 would be blamed for what is line 1's.
+[[noreturn]] void refuseShape(const RowFile& f, std::size_t misfit) {
+    const std::string& line = f.lines[misfit];
+    const std::size_t number = misfit + 1, pieces = commaPieceCount(line);
+    const std::string cause =
+        pieces < f.need() ? separatorCause(line, number) : lineCause(line, number, f.need());
+    const std::size_t from = std::max<std::size_t>(f.first, 1);
+    std::optional<std::size_t> common;
+    for (std::size_t i = from; i < f.lines.size(); ++i) {
+        const std::size_t values = commaValueCount(f.lines[i]);
+        if (common && *common != values) {
+            common.reset();
+            break;
+        }
+        common = values;
+    }
+    if (common) {
+        const std::size_t others = *common, after = f.lines.size() - from;
+        const std::string& line1 = f.lines.front();
+        const bool agreeAgainstIt = after > 1 && cause.empty();
+        if (f.underHeader()) {
+            const bool noLastComma = blankPiecesAtEnd(line1) == 0 && others == f.need() + 1;
+            if (noLastComma || agreeAgainstIt)
+                refuse(f.path, "names " + counted(f.need(), "period", "periods") + " in its header on line 1" +
+                                   (noLastComma ? f.headerNote : "") + ", where " +
+                                   (after == 1 ? "the row under it holds " : "the rows under it hold ") +
+                                   counted(others, "value", "values") + ": every row must hold a value for each "
+                                   "period.");
+        } else if (const std::string cause1 = lineCause(line1, 1, others); !cause1.empty() || agreeAgainstIt) {
+            refuse(f.path, "holds " + counted(f.need(), "value", "values") + " on line 1, where " +
+                               (after == 1 ? "the line after it holds " : "the lines after it hold ") +
+                               std::to_string(others) + ": every line must hold as many." + cause1);
+        }
+    }
+    if (pieces < f.need())
+        refuse(f.path, "has only " + counted(pieces, "value", "values") + " on line " + std::to_string(number) + ", " +
+                           std::to_string(f.count) + " are needed." + cause);
+    const std::string shape = f.underHeader() ? "its header names " + counted(f.need(), "period", "periods") + f.headerNote
+                                              : "its first line holds " + std::to_string(f.count);
+    refuse(f.path, "holds " + std::to_string(commaValueCount(line)) + " values on line " + std::to_string(number) +
+                       ", where " + shape + ": every line must hold as many." + cause);
+}
+
+// The refusal of a value that is no number, with what the line shows of
+// its cause: other separators, or the comma that ends the first line of a
+// period file, whose commas count the values of every line.
+[[noreturn]] void refuseValue(const RowFile& f, std::size_t i, std::size_t column, std::string_view piece) {
+    const std::size_t number = i + 1;
+    std::string cause = separatorCause(f.lines[i], number);
+    if (cause.empty() && i == 0 && !f.underHeader() && column > commaValueCount(f.lines[i]))
+        cause = emptyEndCause(f.lines[i], number);
+    refuse(f.path, "holds \"" + visibleText(piece) + "\" on line " + std::to_string(number) + ", column " +
+                       std::to_string(column) + ", which is not a number." + cause);
+}
+
+// The matrix of rows 1..rowCount and columns 1..count read from the lines
+// from f.first on, row r from line first + r (1-based line numbers in the
 // messages). The lines are measured against the row count and against
 // `count` before the matrix is sized: a line of more values than `count`
-// (empty pieces after its last value are none) is refused as one of fewer
-// is, since whatever it holds would be read into the wrong periods.
-// `eachLine` says what a line holds, for the refusal of a blank one;
-// `shape` says where `count` comes from, for the refusal of a long one.
-Matrix readRows(const std::string& path, const std::vector<std::string>& lines, std::size_t first,
-                std::int32_t count, std::int32_t rowCount, Rows rows, const char* rowsHeld, const char* eachLine,
-                const std::string& shape) {
-    const std::size_t need = static_cast<std::size_t>(count);
-    if (rows == Rows::Points) {
+// is refused as one of fewer is, since whatever it holds would be read into
+// the wrong periods; and a file whose values can only be numbers written
+// with a decimal comma, each read as two, is refused once it is read.
+Matrix readRows(const RowFile& f) {
+    const std::vector<std::string>& lines = f.lines;
+    const std::size_t need = f.need();
+    if (f.rows == Rows::Points) {
         // The point window's own test, before the others: an empty value
         // among the first `count` of a line.
-        for (std::size_t i = first; i < lines.size(); ++i) {
+        for (std::size_t i = f.first; i < lines.size(); ++i) {
             CommaPieces pieces(lines[i]);
             std::string_view piece;
             for (std::size_t c = 0; c < need && pieces.next(piece); ++c)
                 if (piece.empty())
                     throw AppError(RuntimeErrors::InvalidArgument,
                                    "There is missing value in row " + std::to_string(i + 1) + " and column " +
-                                       std::to_string(c + 1) + " in the dataset.",
+                                       std::to_string(c + 1) + " in the dataset." +
+                                       (i == 0 && !f.underHeader() && c >= commaValueCount(lines[i])
+                                            ? emptyEndCause(lines[i], 1)
+                                            : std::string()),
                                    CusumFile::kFormatError);
         }
     }
     // A blank line among the rows is named itself: counted as a row, it
     // would have the line count blamed, which is not what is wrong.
-    for (std::size_t i = first; i < lines.size(); ++i)
+    for (std::size_t i = f.first; i < lines.size(); ++i)
         if (isBlankLine(lines[i]))
-            refuse(path, "has an empty line " + std::to_string(i + 1) + ": every line " + eachLine + " one " +
-                             (rows == Rows::Points ? "point." : "region."));
-    const std::size_t held = lines.size() - first;
-    if (held != static_cast<std::size_t>(rowCount))
-        refuse(path, "holds " + std::to_string(held) + " " + rowsHeld +
-                         (rows == Rows::Points ? " but the point coordinate file holds " + std::to_string(rowCount) +
-                                                     " points."
-                                               : " but the study area has " + std::to_string(rowCount) + " regions."));
-    for (std::size_t i = first; i < lines.size(); ++i) {
-        const std::size_t pieces = commaPieceCount(lines[i]);
-        if (pieces < need)
-            refuse(path, "has only " + std::to_string(pieces) + (pieces == 1 ? " value" : " values") + " on line " +
-                             std::to_string(i + 1) + ", " + std::to_string(count) + " are needed.");
-        if (pieces > need) {
-            const std::size_t values = pieces - blankPiecesAtEnd(lines[i]);
-            if (values > need)
-                refuse(path, "holds " + std::to_string(values) + " values on line " + std::to_string(i + 1) +
-                                 ", where " + shape + ": every line must hold as many." +
-                                 lineDecimalCommaHint(lines[i], values, need));
-        }
-    }
+            refuse(f.path, "has an empty line " + std::to_string(i + 1) + ": every line " + f.eachLine + " one " +
+                               (f.rows == Rows::Points ? "point." : "region."));
+    const std::size_t held = lines.size() - f.first;
+    if (held != static_cast<std::size_t>(f.rowCount))
+        refuse(f.path, "holds " + std::to_string(held) + " " + f.rowsHeld +
+                           (f.rows == Rows::Points
+                                ? " but the point coordinate file holds " + std::to_string(f.rowCount) + " points."
+                                : " but the study area has " + std::to_string(f.rowCount) + " regions."));
+    for (std::size_t i = f.first; i < lines.size(); ++i)
+        if (!f.fits(i)) refuseShape(f, i);
 
-    Matrix m = Matrix::Zero(rowCount + 1, count + 1);
-    for (std::size_t i = first; i < lines.size(); ++i) {
+    Matrix m = Matrix::Zero(f.rowCount + 1, f.count + 1);
+    DecimalCommaWatch watch(need);
+    for (std::size_t i = f.first; i < lines.size(); ++i) {
         CommaPieces pieces(lines[i]);
         std::string_view piece;
-        for (std::int32_t c = 0; c < count && pieces.next(piece); ++c) {
+        for (std::int32_t c = 0; c < f.count && pieces.next(piece); ++c) {
             const auto v = CusumFile::Number(piece);
-            if (!v)
-                refuse(path, "holds \"" + std::string(piece) + "\" on line " + std::to_string(i + 1) + ", column " +
-                                 std::to_string(c + 1) + ", which is not a number.");
-            m(static_cast<Eigen::Index>(i - first + 1), c + 1) = *v;
+            if (!v) refuseValue(f, i, static_cast<std::size_t>(c) + 1, piece);
+            if (watch.watching()) watch.see(i + 1, static_cast<std::size_t>(c), piece);
+            m(static_cast<Eigen::Index>(i - f.first + 1), c + 1) = *v;
         }
     }
+    if (const auto tell = watch.tell()) refuse(f.path, DecimalCommaWatch::refusal(*tell));
     return m;
 }
 
@@ -145,11 +230,10 @@ Loaded Read(const std::string& path, std::int32_t rowCount, Rows rows) try {
     if (periods > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1))
         refuse(path, "has a header of more periods than a run can hold.");
     out.periodCount = static_cast<double>(periods);
-    out.cusum = readRows(path, lines, 1, static_cast<std::int32_t>(periods), rowCount, rows, "rows of cusums",
-                         "under the header must hold the cusums of",
-                         "its header names " + std::to_string(periods) + (periods == 1 ? " period" : " periods") +
-                             (blankPiecesAtEnd(out.header) == 0 ? " (a comma after each name, and its last has none)"
-                                                                 : ""));
+    out.cusum = readRows(RowFile{path, lines, 1, static_cast<std::int32_t>(periods), rowCount, rows, "rows of cusums",
+                                 "under the header must hold the cusums of",
+                                 blankPiecesAtEnd(out.header) == 0 ? " (a comma after each name, and its last has none)"
+                                                                   : ""});
     return out;
 } catch (const std::bad_alloc&) {
     raiseTooLargeToRead(path, kFormatError);
@@ -190,8 +274,7 @@ Loaded Read(const std::string& path, std::int32_t rowCount, Rows rows, std::int3
         refuse(path, "has " + std::to_string(columns) + " values on its first line; a run can have at most " +
                          std::to_string(mostColumns) + " periods.");
     out.columns = static_cast<std::int32_t>(columns);
-    out.z = readRows(path, lines, 0, out.columns, rowCount, rows, "lines", "must hold the values of",
-                     "its first line holds " + std::to_string(columns));
+    out.z = readRows(RowFile{path, lines, 0, out.columns, rowCount, rows, "lines", "must hold the values of", ""});
     return out;
 } catch (const std::bad_alloc&) {
     raiseTooLargeToRead(path, CusumFile::kFormatError);

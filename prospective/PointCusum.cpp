@@ -6,7 +6,9 @@
 
 #include "platform/Error.h"
 #include "platform/Format.h"
+#include "platform/LineCauses.h"
 #include "platform/TextFile.h"
+#include "platform/Utf8Text.h"
 #include "prospective/CusumLines.h"
 #include "prospective/CusumRun.h"
 #include "stats/KernelMemory.h"
@@ -28,27 +30,31 @@ namespace PointCoordinateFile {
 Loaded Read(const std::string& path) try {
     const std::vector<std::string> lines = readTextFileRows(path);
     if (lines.empty()) refuse("The file \"" + path + "\" is empty.");
-    if (commaPieceCount(lines.front()) != 3)
-        refuse("ID, XY Coordinates file was misspecified.");
+    if (const std::size_t fields = commaPieceCount(lines.front()); fields != 3)
+        refuse("ID, XY Coordinates file was misspecified. " +
+               (isBlankLine(lines.front())
+                    ? std::string("Line 1 is empty.")
+                    : "Line 1 holds " + std::to_string(fields) + (fields == 1 ? " field" : " fields") +
+                          ", where 3 are needed (an ID, then X and Y)." + lineCause(lines.front(), 1, 3, 1)));
     Loaded out;
     out.points.assign(lines.size() + 1, CentroidRecord{});
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string where = " on line " + std::to_string(i + 1) + " of \"" + path + "\"";
+        const std::size_t number = i + 1;
+        const std::string where = " on line " + std::to_string(number) + " of \"" + path + "\"";
         // A line of another shape than the first is refused whole: a fourth
         // value is most often a coordinate written with a decimal comma,
         // whose halves would be read as X and Y. Empty pieces after the
         // last value of a line are no values.
-        const std::size_t pieces = commaPieceCount(lines[i]);
-        const std::size_t values = pieces - blankPiecesAtEnd(lines[i]);
-        if (pieces < 3)
+        const std::size_t values = commaValueCount(lines[i]);
+        if (values < 3)
             refuse("There is no ID with X and Y coordinates" + where + ": " +
                    (isBlankLine(lines[i]) ? std::string("the line is empty.")
                                           : "it holds " + std::to_string(values) + (values == 1 ? " value" : " values") +
-                                                ", where the first line holds 3."));
+                                                ", where the first line holds 3." + separatorCause(lines[i], number)));
         if (values > 3)
             refuse("There are " + std::to_string(values) + " values" + where +
                    ", where the first line holds 3: every line must hold an ID with X and Y coordinates." +
-                   lineDecimalCommaHint(lines[i], values, 3));
+                   lineCause(lines[i], number, 3, 1));
         CommaPieces split(lines[i]);
         std::string_view id, xText, yText;
         split.next(id);
@@ -56,8 +62,11 @@ Loaded Read(const std::string& path) try {
         split.next(yText);
         const auto x = CusumFile::Number(xText);
         const auto y = CusumFile::Number(yText);
-        if (!x || !y) refuse("The coordinates" + where + " are not numbers.");
-        out.points[i + 1] = CentroidRecord{std::string(id), *x, *y};
+        if (!x || !y)
+            refuse("The coordinates" + where + " are not numbers: the " +
+                   (!x ? "X is \"" + visibleText(xText) + "\"" : "Y is \"" + visibleText(yText) + "\"") + "." +
+                   separatorCause(lines[i], number));
+        out.points[number] = CentroidRecord{std::string(id), *x, *y};
     }
     out.count = static_cast<std::int32_t>(lines.size());
     if (const auto far = modFunctions::FindFarCoordinate(out.points, out.count))

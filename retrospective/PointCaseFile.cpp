@@ -5,7 +5,9 @@
 
 #include "platform/Error.h"
 #include "platform/Format.h"
+#include "platform/LineCauses.h"
 #include "platform/TextFile.h"
+#include "platform/Utf8Text.h"
 #include "stats/modClusterDetection.h"
 #include "stats/modFunctions.h"
 
@@ -49,16 +51,23 @@ PointCaseData parse(const std::vector<std::string>& lines, Format format) {
         // refused without taking a million pieces.
         const std::size_t fields = commaPieceCount(line);
         if (fields != 5) {
-            if (i == 1) refuse(kFormatMessage);
+            const std::string cause = lineCause(line, i, 5, 1);
+            if (i == 1)
+                refuse(std::string(kFormatMessage) + " " +
+                       (isBlankLine(line) ? std::string("Line 1 is empty.")
+                                          : "Line 1 holds " + std::to_string(fields) +
+                                                (fields == 1 ? " field" : " fields") +
+                                                ", where 5 are needed (an ID, X, Y and two counts)." + cause));
             refuse(lineText(i) + " holds " + std::to_string(fields) +
-                   " comma-separated fields instead of five (ID, X, Y and two counts)." +
-                   lineDecimalCommaHint(line, fields - blankPiecesAtEnd(line), 5));
+                   " comma-separated fields instead of five (ID, X, Y and two counts)." + cause);
         }
         const std::vector<std::string> f = splitCommas(line);
         double v[5] = {};
         for (std::size_t k = 1; k < 5; ++k) {
             const auto x = parseNumber(f[k]);
-            if (!x) refuse(lineText(i) + ": the " + fieldName(k, format) + " \"" + f[k] + "\" is not a number.");
+            if (!x)
+                refuse(lineText(i) + ": the " + fieldName(k, format) + " \"" + visibleText(f[k]) +
+                       "\" is not a number." + separatorCause(line, i));
             v[k] = *x;
         }
         if (v[3] < 0.0 || v[4] < 0.0) refuse(lineText(i) + " has a negative count.");

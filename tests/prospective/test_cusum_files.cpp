@@ -150,7 +150,7 @@ TEST(PeriodMatrixFileRead, RefusesWhatItCannotTake) {
                                                                  "of one region."},
         {"blank first line", "\r\n1,2\r\n3,4\r\n", "has an empty line 1: every line must hold the values of "
                                                          "one region."},
-        {"short line", "1,2\r\n3\r\n", "only 1 value on line 2"},
+        {"short line", "1.5,2\r\n3\r\n", "only 1 value on line 2, 2 are needed."},
         {"not a number", "1,2\r\n3,x\r\n", "\"x\" on line 2, column 2"},
     };
     const std::string dir = scratchDir("pm_refusals");
@@ -220,9 +220,10 @@ TEST(CusumReaders, LinesAreMeasuredBeforeAnythingIsSized) {
         {"saved cusums of points under an empty line", true, Rows::Points, "\r\nperiod1,\r\n2,\r\n", 2,
          "has an empty line 1"},
         {"header far wider than its rows", true, Rows::Regions, wideHeader + "\r\n" + csmRows, kRows,
-         "has only 2 values on line 2, 10000000 are needed."},
+         "names 10000000 periods in its header on line 1, where the rows under it hold 1 value: every row must "
+         "hold a value for each period."},
         {"first line far wider than the next", false, Rows::Points, wideFirstLine + "\r\n" + matrixRows, kRows,
-         "has only 1 value on line 2, 10000001 are needed."},
+         "holds 10000001 values on line 1, where the lines after it hold 1: every line must hold as many."},
     };
     const std::string dir = scratchDir("cusum_readers");
     for (const Case& c : cases) {
@@ -268,11 +269,12 @@ TEST(CusumReaders, ALineOfMoreValuesThanItsFileIsRefusedByItsNumber) {
     const std::vector<Case> cases = {
         {"25 periods named over rows of 26", true, Rows::Regions,
          header25 + "\r\n" + csv(26, 1) + ",\r\n" + csv(26, 2) + ",\r\n",
-         " holds 26 values on line 2, where its header names 25 periods: every line must hold as many."},
+         " names 25 periods in its header on line 1, where the rows under it hold 26 values: every row must hold a "
+         "value for each period."},
         {"a header whose last name has no comma after it", true, Rows::Regions,
          "period1,period2\r\n1.5,0.5,\r\n2.5,0.5,\r\n",
-         " holds 2 values on line 2, where its header names 1 period (a comma after each name, and its last has "
-         "none): every line must hold as many."},
+         " names 1 period in its header on line 1 (a comma after each name, and its last has none), where the rows "
+         "under it hold 2 values: every row must hold a value for each period."},
         {"a cusum row of a decimal comma", true, Rows::Regions, "period1,period2,\r\n1.5,0.5,\r\n2,5,0.5,\r\n",
          " holds 3 values on line 3, where its header names 2 periods: every line must hold as many." + hint},
         {"a period line of 27 among lines of 26", false, Rows::Regions,
@@ -304,6 +306,150 @@ TEST(CusumReaders, ALineOfMoreValuesThanItsFileIsRefusedByItsNumber) {
             EXPECT_EQ(m(2, 1), 2.0);
         } catch (const AppError& e) {
             EXPECT_EQ(e.description(), "The file \"" + path + "\"" + c.why);
+        }
+    }
+}
+
+// A file whose values can only be numbers written with a decimal comma is
+// refused, naming the first line that shows it, even where every line
+// keeps its shape: a spreadsheet's file of one period written "-0,2182"
+// would otherwise be read as two periods of -0 and 2182. A file of whole
+// numbers that shows none of the tells reads as it always has.
+TEST(CusumReaders, NumbersWrittenWithADecimalCommaAreRefusedThoughEveryLineKeepsItsShape) {
+    using modCusum::Rows;
+    struct Case {
+        const char* name;
+        bool csm;
+        Rows rows;
+        std::string bytes;
+        std::string why;       // the refusal after the file's name; empty: read
+        double first = 0.0;    // read: the value of row 1, column 1
+        std::int32_t columns = 0;
+    };
+    const std::vector<Case> cases = {
+        {"one period, a negative first", false, Rows::Regions, "-0,2182\r\n0,1534\r\n",
+         " holds -0,2182 on line 1, which is read as two values: the decimal sign is a point, as in -0.2182."},
+        {"one period, the tell on line 2", false, Rows::Points, "0,5\n-1,25\n",
+         " holds -1,25 on line 2, which is read as two values: the decimal sign is a point, as in -1.25."},
+        {"digits after the comma that start with 0", false, Rows::Regions, "1,05\r\n2,5\r\n",
+         " holds 1,05 on line 1, which is read as two values: the decimal sign is a point, as in 1.05."},
+        {"a plus sign", false, Rows::Points, "+0,5\r\n1,5\r\n",
+         " holds +0,5 on line 1, which is read as two values: the decimal sign is a point, as in +0.5."},
+        {"every value of two periods", false, Rows::Regions, "0,5,1,25\r\n2,0,-1,5\r\n",
+         " holds -1,5 on line 2, which is read as two values: the decimal sign is a point, as in -1.5."},
+        {"the rows of a cusum file", true, Rows::Regions, "period1,period2,\r\n0,5,\r\n1,05,\r\n",
+         " holds 1,05 on line 3, which is read as two values: the decimal sign is a point, as in 1.05."},
+        {"the saved cusums of points", true, Rows::Points, "period1,period2,\n+0,5,\n0,5,\n",
+         " holds +0,5 on line 2, which is read as two values: the decimal sign is a point, as in +0.5."},
+        // Whole numbers without a tell read as before.
+        {"whole numbers", false, Rows::Regions, "1,2\r\n3,4\r\n", "", 1.0, 2},
+        {"a sign before a second value", false, Rows::Points, "1,-2\r\n-3,4\r\n", "", 1.0, 2},
+        {"no sign, no 0 after a comma", false, Rows::Regions, "0,5\r\n1,25\r\n", "", 0.0, 2},
+        {"zeros", false, Rows::Regions, "0,0\r\n0,0\r\n", "", 0.0, 2},
+        {"a value with a point", false, Rows::Regions, "-1,2.5\r\n3,04\r\n", "", -1.0, 2},
+        {"a value with an exponent", false, Rows::Points, "-1,2e0\r\n3,04\r\n", "", -1.0, 2},
+        {"an odd count of values", false, Rows::Regions, "1,2,3\r\n-4,5,6\r\n", "", 1.0, 3},
+        {"blanks around a value", false, Rows::Regions, "-1, 05\r\n3,4\r\n", "", -1.0, 2},
+        {"cusums of whole numbers", true, Rows::Regions, "period1,period2,\r\n0,0,\r\n1,0,\r\n", "", 0.0, 2},
+    };
+    const std::string dir = scratchDir("cusum_decimal_comma");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/in.txt";
+        writeBytes(path, c.bytes);
+        try {
+            const Matrix m =
+                c.csm ? CusumFile::Read(path, 2, c.rows).cusum : PeriodMatrixFile::Read(path, 2, c.rows).z;
+            EXPECT_EQ(c.why, "") << "accepted";
+            EXPECT_EQ(m(1, 1), c.first);
+            EXPECT_EQ(m.cols(), c.columns + 1);
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.description(), "The file \"" + path + "\"" + c.why);
+        }
+    }
+}
+
+// A fault of line 1 is named at line 1: where it holds another count than
+// the lines after it, which agree, the refusal names line 1, its count and
+// theirs, and the cause it shows (a decimal comma, the commas of empty
+// columns, other separators); a value that is no number names what the
+// line shows of its cause, and shows what cannot be seen by its code.
+TEST(CusumReaders, AFaultOfLineOneIsNamedAtLineOne) {
+    using modCusum::Rows;
+    auto csv = [](int values) {
+        std::string line = "0.5";
+        for (int v = 2; v <= values; ++v) line += ",0.5";
+        return line;
+    };
+    const std::string decimalComma =
+        " The decimal sign is a point: a number written with a decimal comma, such as 1,5, is read as two values.";
+    const std::string emptyEnd =
+        " Line 1 ends in a comma after its last value (as a spreadsheet writes an empty column): commas stand only "
+        "between values.";
+    struct Case {
+        const char* name;
+        bool csm;
+        Rows rows;
+        std::string bytes;
+        std::string says;  // the whole refusal, "#" for the file's name
+    };
+    const std::vector<Case> cases = {
+        {"a value too many on line 1", false, Rows::Regions,
+         csv(27) + "\r\n" + csv(26) + "\r\n" + csv(26) + "\r\n",
+         "The file \"#\" holds 27 values on line 1, where the lines after it hold 26: every line must hold as many."},
+        {"a value too few on line 1", false, Rows::Points, "1\n2.5,3\n4,5\n",
+         "The file \"#\" holds 1 value on line 1, where the lines after it hold 2: every line must hold as many."},
+        {"a decimal comma on line 1", false, Rows::Regions, "0,5,1.5\r\n0.5,1\r\n2.5,3\r\n",
+         "The file \"#\" holds 3 values on line 1, where the lines after it hold 2: every line must hold as many." +
+             decimalComma},
+        {"a decimal comma on line 1 of two", false, Rows::Points, "1,2\r\n3\r\n0\r\n",
+         "The file \"#\" holds 2 values on line 1, where the lines after it hold 1: every line must hold as many." +
+             decimalComma},
+        {"line 1 ending in a comma", false, Rows::Regions, "1,2,\r\n3,4\r\n5,6\r\n",
+         "The file \"#\" holds 3 values on line 1, where the lines after it hold 2: every line must hold as many." +
+             emptyEnd},
+        {"every line ending in a comma", false, Rows::Regions, "1,2,\r\n3,4,\r\n5,6,\r\n",
+         "The file \"#\" holds \"\" on line 1, column 3, which is not a number." + emptyEnd},
+        {"every line of points ending in a comma", false, Rows::Points, "1,2,\n3,4,\n5,6,\n",
+         "There is missing value in row 1 and column 3 in the dataset." + emptyEnd},
+        {"a spreadsheet's semicolons", false, Rows::Regions, "-0,2182;1,5\r\n0,25;-1,75\r\n1,5;2,25\r\n",
+         "The file \"#\" holds \"2182;1\" on line 1, column 2, which is not a number. Line 1 separates its values "
+         "with semicolons; values are separated by commas, and the decimal sign is a point."},
+        {"semicolons alone", false, Rows::Points, "1;2;3\n4;5;6\n7;8;9\n",
+         "The file \"#\" holds \"1;2;3\" on line 1, column 1, which is not a number. Line 1 separates its values with "
+         "semicolons; values are separated by commas, and the decimal sign is a point."},
+        {"semicolons on line 1 alone", false, Rows::Regions, "1;5,2\r\n1.5,2\r\n3,4\r\n",
+         "The file \"#\" holds \"1;5\" on line 1, column 1, which is not a number. Line 1 separates its values with "
+         "semicolons; values are separated by commas, and the decimal sign is a point."},
+        {"tabs", false, Rows::Regions, "1\t2\r\n3\t4\r\n5\t6\r\n",
+         "The file \"#\" holds \"1<U+0009>2\" on line 1, column 1, which is not a number. Line 1 separates its "
+         "values with tabs; values are separated by commas, and the decimal sign is a point."},
+        {"a line of semicolons among commas", false, Rows::Regions, "1,2\r\n3;4\r\n5,6\r\n",
+         "The file \"#\" has only 1 value on line 2, 2 are needed. Line 2 separates its values with semicolons; "
+         "values are separated by commas, and the decimal sign is a point."},
+        {"a byte of no character", true, Rows::Regions, "period1,\r\n0.26\xC2\x81,\r\n1,\r\n0,\r\n",
+         "The file \"#\" holds \"0.26<U+0081>\" on line 2, column 1, which is not a number."},
+        // The decimal-comma sentence only where a decimal comma explains
+        // the line: not where the piece too many is a word.
+        {"a cusum row of 0,0 and a word", true, Rows::Regions,
+         "period1,period2,\r\n1,1,\r\n0,0,\xC2\xB0,\r\n1,1,\r\n",
+         "The file \"#\" holds 3 values on line 3, where its header names 2 periods: every line must hold as many."},
+        {"a period line of an empty piece", false, Rows::Regions, "1,2,3\r\n2,,3,4\r\n1,2,3\r\n",
+         "The file \"#\" holds 4 values on line 2, where its first line holds 3: every line must hold as many."},
+    };
+    const std::string dir = scratchDir("cusum_line_one");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/in.txt";
+        writeBytes(path, c.bytes);
+        std::string says = c.says;
+        if (const auto hash = says.find('#'); hash != std::string::npos) says.replace(hash, 1, path);
+        try {
+            if (c.csm) CusumFile::Read(path, 3, c.rows);
+            else PeriodMatrixFile::Read(path, 3, c.rows);
+            ADD_FAILURE() << "accepted";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.description(), says);
         }
     }
 }

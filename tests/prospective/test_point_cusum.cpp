@@ -161,6 +161,53 @@ TEST(PointCoordinateFileRead, Refusals) {
     EXPECT_NE(refusal([&] { PointCoordinateFile::Read(dir + "/missing.txt"); }), "(accepted)");
 }
 
+// The first line's refusal keeps its sentence and adds one naming line 1,
+// the fields it holds and the cause it shows; a later line names its own
+// cause, and a coordinate that is no number is quoted with what cannot be
+// seen written by its code.
+TEST(PointCoordinateFileRead, EachRefusalNamesItsLineAndTheCauseItShows) {
+    const std::string dir = scratchDir("point-coords-causes");
+    const std::string misspecified = "ID, XY Coordinates file was misspecified. Line 1 ";
+    const std::string separators = "; values are separated by commas, and the decimal sign is a point.";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string says;  // "#" for the file's name
+    } cases[] = {
+        {"too few", "P1,10\n", misspecified + "holds 2 fields, where 3 are needed (an ID, then X and Y)."},
+        {"decimal commas", "P1,12,5,40,25\nP2,1,2\n",
+         misspecified + "holds 5 fields, where 3 are needed (an ID, then X and Y). The decimal sign is a point: a "
+                        "number written with a decimal comma, such as 1,5, is read as two values."},
+        {"an empty column", "P1,10,20,\nP2,1,2\n",
+         misspecified + "holds 4 fields, where 3 are needed (an ID, then X and Y). Line 1 ends in a comma after its "
+                        "last value (as a spreadsheet writes an empty column): commas stand only between values."},
+        {"semicolons", "P1;10;20\nP2;1;2\n",
+         misspecified + "holds 1 field, where 3 are needed (an ID, then X and Y). Line 1 separates its values with "
+                        "semicolons" + separators},
+        {"tabs", "P1\t10\t20\n", misspecified + "holds 1 field, where 3 are needed (an ID, then X and Y). Line 1 "
+                                                 "separates its values with tabs" + separators},
+        {"an empty first line", "\nP1,1,2\n", misspecified + "is empty."},
+        {"semicolons that keep three pieces", "P1;12,5;40,25\n",
+         "The coordinates on line 1 of \"#\" are not numbers: the X is \"5;40\". Line 1 separates its values with "
+         "semicolons" + separators},
+        {"a byte of no character", "P1,10,20\nP2,1,2\xC2\x81\n",
+         "The coordinates on line 2 of \"#\" are not numbers: the Y is \"2<U+0081>\"."},
+        {"a later line ending in a comma", "P1,10,20\nP2,10,\n",
+         "There is no ID with X and Y coordinates on line 2 of \"#\": it holds 2 values, where the first line holds "
+         "3."},
+        {"a later line of tabs", "P1,10,20\nP2\t1\t2\n",
+         "There is no ID with X and Y coordinates on line 2 of \"#\": it holds 1 value, where the first line holds "
+         "3. Line 2 separates its values with tabs" + separators},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(dir, "c.txt", c.bytes);
+        std::string says = c.says;
+        if (const auto hash = says.find('#'); hash != std::string::npos) says.replace(hash, 1, path);
+        EXPECT_EQ(refusal([&] { PointCoordinateFile::Read(path); }), says);
+    }
+}
+
 TEST(PointZScoreRead, ValuesAndRefusals) {
     const std::string dir = scratchDir("point-z");
     const auto l = PointCusum::ReadZScores(file(dir, "z.txt", "0.5,1.2,-0.3\n1,2,3\n4,5,6\n"), 3);

@@ -76,9 +76,48 @@ INSTANTIATE_TEST_SUITE_P(
     Files, PointCaseFileRefusals,
     ::testing::Values(
         RefusalCase{"empty_file", {}, Format::PopulationCase, "The file is empty: line 1 holds no point. " + kFormat},
-        RefusalCase{"first_line_four_fields", {"a,1,2,3"}, Format::PopulationCase, kFormat},
-        RefusalCase{"first_line_trailing_comma", {"a,1,2,3,4,"}, Format::PopulationCase, kFormat},
-        RefusalCase{"first_line_empty", {"", "a,0,0,10,1", "b,1,1,10,2"}, Format::ObsExp, kFormat},
+        // The first line's refusal keeps its sentence and names the line,
+        // its fields and the cause it shows.
+        RefusalCase{"first_line_four_fields", {"a,1,2,3"}, Format::PopulationCase,
+                    kFormat + " Line 1 holds 4 fields, where 5 are needed (an ID, X, Y and two counts)."},
+        RefusalCase{"first_line_trailing_comma", {"a,1,2,3,4,"}, Format::PopulationCase,
+                    kFormat + " Line 1 holds 6 fields, where 5 are needed (an ID, X, Y and two counts). Line 1 ends "
+                              "in a comma after its last value (as a spreadsheet writes an empty column): commas "
+                              "stand only between values."},
+        RefusalCase{"first_line_of_empty_columns", {"a,1,2,3,4,,, ", "b,1,1,10,1"}, Format::PopulationCase,
+                    kFormat + " Line 1 holds 8 fields, where 5 are needed (an ID, X, Y and two counts). Line 1 ends "
+                              "in 3 commas after its last value (as a spreadsheet writes empty columns): commas "
+                              "stand only between values."},
+        RefusalCase{"first_line_empty", {"", "a,0,0,10,1", "b,1,1,10,2"}, Format::ObsExp,
+                    kFormat + " Line 1 is empty."},
+        RefusalCase{"first_line_of_decimal_commas", {"a,12,5,40,25,100,3"}, Format::PopulationCase,
+                    kFormat + " Line 1 holds 7 fields, where 5 are needed (an ID, X, Y and two counts). The decimal "
+                              "sign is a point: a number written with a decimal comma, such as 1,5, is read as two "
+                              "values."},
+        RefusalCase{"first_line_of_semicolons", {"a;12,5;40,25;100;3"}, Format::PopulationCase,
+                    kFormat + " Line 1 holds 3 fields, where 5 are needed (an ID, X, Y and two counts). Line 1 "
+                              "separates its values with semicolons; values are separated by commas, and the "
+                              "decimal sign is a point."},
+        RefusalCase{"first_line_of_tabs", {"a\t12.5\t40.25\t100\t3"}, Format::ObsExp,
+                    kFormat + " Line 1 holds 1 field, where 5 are needed (an ID, X, Y and two counts). Line 1 "
+                              "separates its values with tabs; values are separated by commas, and the decimal "
+                              "sign is a point."},
+        // Semicolons that keep five comma-separated pieces are named where
+        // a value is no number.
+        RefusalCase{"semicolons_that_keep_five_pieces", {"a;1,5;2,5;100;3,0,0", "b,1,1,10,1"}, Format::ObsExp,
+                    "Line 1: the X \"5;2\" is not a number. Line 1 separates its values with semicolons; values are "
+                    "separated by commas, and the decimal sign is a point."},
+        // A value that is no number shows what cannot be seen by its code:
+        // the byte 0x81 of Windows-1252, which has no character, a tab.
+        RefusalCase{"invisible_character_in_a_value", {"a,0,0,10,1", "b,1,1,10,0.26\xC2\x81"}, Format::ObsExp,
+                    "Line 2: the expected count \"0.26<U+0081>\" is not a number."},
+        RefusalCase{"tab_inside_a_value", {"a,0,0,10,1", "b,1,1\t2,10,1"}, Format::ObsExp,
+                    "Line 2: the Y \"1<U+0009>2\" is not a number. Line 2 separates its values with tabs; values "
+                    "are separated by commas, and the decimal sign is a point."},
+        // An empty piece is not explained by a decimal comma, though two
+        // whole numbers stand side by side on the line.
+        RefusalCase{"later_line_of_an_empty_piece", {"a,0,0,10,1", "b,2,,3,4,5"}, Format::PopulationCase,
+                    "Line 2 holds 6 comma-separated fields instead of five (ID, X, Y and two counts)."},
         RefusalCase{"later_line_short",
                     {"a,0,0,10,1", "b,1,1,10"},
                     Format::PopulationCase,
@@ -91,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"later_line_ending_in_a_comma",
                     {"a,0,0,10,1", "b,1,1,10,1,"},
                     Format::PopulationCase,
-                    "Line 2 holds 6 comma-separated fields instead of five (ID, X, Y and two counts)."},
+                    "Line 2 holds 6 comma-separated fields instead of five (ID, X, Y and two counts). Line 2 ends in "
+                    "a comma after its last value (as a spreadsheet writes an empty column): commas stand only "
+                    "between values."},
         RefusalCase{"x_too_far_from_the_others",
                     {"a,0,0,10,1", "b,1,1,10,1", "c,2,0,10,1", "d,3,3,10,1", "e,1E+308,20,10,1"},
                     Format::PopulationCase,

@@ -242,7 +242,8 @@ TEST_F(PointWindow, RefusedFilesKeepTheEarlierPointsAndTheDialogOpen) {
         std::vector<std::string> lines;
         std::string message;
     } cases[] = {
-        {{"a,1,2,3"}, PointCaseFile::kFormatMessage},
+        {{"a,1,2,3"}, std::string(PointCaseFile::kFormatMessage) +
+                          " Line 1 holds 4 fields, where 5 are needed (an ID, X, Y and two counts)."},
         {{"a,0,0,10,1", "b,x,1,10,1"}, "Line 2: the X \"x\" is not a number."},
         {{"a,0,0,10,1", "", "b,1,1,10,1"}, "Line 2 is empty: every line must hold one point (ID, X, Y and two counts)."},
     };

@@ -1,0 +1,121 @@
+#include "platform/LineCauses.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Ascii.h"
+#include "platform/Format.h"
+#include "platform/TextFile.h"
+
+namespace {
+
+bool allDigits(std::string_view text) noexcept {
+    if (text.empty()) return false;
+    for (const char c : text)
+        if (!ascii::isDigit(c)) return false;
+    return true;
+}
+
+bool isSigned(std::string_view text) noexcept { return !text.empty() && (text[0] == '-' || text[0] == '+'); }
+
+// A whole number as a decimal comma leaves the part before it: a sign or
+// none, then digits, nothing around them.
+bool isWholePart(std::string_view text) noexcept { return allDigits(isSigned(text) ? text.substr(1) : text); }
+
+std::string lineText(std::size_t lineNumber) { return " Line " + std::to_string(lineNumber); }
+
+}  // namespace
+
+std::string separatorCause(std::string_view line, std::size_t lineNumber) {
+    const char* separators = nullptr;
+    if (line.find(';') != std::string_view::npos) {
+        separators = "semicolons";
+    } else {
+        // Blanks and tabs around a value are allowed; a tab inside one
+        // stands between two values.
+        CommaPieces pieces(line);
+        for (std::string_view piece; !separators && pieces.next(piece);) {
+            const auto first = piece.find_first_not_of(" \t"), last = piece.find_last_not_of(" \t");
+            if (first != std::string_view::npos && piece.substr(first, last - first + 1).find('\t') != std::string_view::npos)
+                separators = "tabs";
+        }
+    }
+    if (!separators) return {};
+    return lineText(lineNumber) + " separates its values with " + separators +
+           "; values are separated by commas, and the decimal sign is a point.";
+}
+
+bool decimalCommaExplains(std::string_view line, std::size_t need, std::size_t firstValue) {
+    // Only a few numbers of a line are read as halves: more pieces than
+    // that is some other shape of line, and the walk below stays short.
+    constexpr std::size_t kMostJoined = 8;
+    const std::size_t pieces = commaPieceCount(line) - blankPiecesAtEnd(line);
+    if (pieces <= need || pieces - need > kMostJoined || firstValue >= need) return false;
+    const std::size_t joined = pieces - need;
+    std::vector<std::string_view> values;
+    values.reserve(pieces - firstValue);
+    CommaPieces split(line);
+    std::string_view piece;
+    for (std::size_t i = 0; i < pieces && split.next(piece); ++i)
+        if (i >= firstValue) values.push_back(piece);
+    // Which counts of joined pairs can make up the values read so far, as
+    // bits: after the values before the last two, before the last, and now.
+    const auto all = static_cast<std::uint16_t>((1u << (joined + 1)) - 1);
+    std::uint16_t beforeLast = 0, last = 1;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::uint16_t now = 0;
+        if (parseNumber(values[i])) now |= last;
+        if (i > 0 && isWholePart(values[i - 1]) && allDigits(values[i]))
+            now |= static_cast<std::uint16_t>(beforeLast << 1);
+        beforeLast = last;
+        last = static_cast<std::uint16_t>(now & all);
+    }
+    return (last >> joined & 1u) != 0;
+}
+
+std::string emptyEndCause(std::string_view line, std::size_t lineNumber) {
+    const std::size_t commas = blankPiecesAtEnd(line);
+    if (commas == 0) return {};
+    return lineText(lineNumber) + " ends in " +
+           (commas == 1 ? std::string("a comma after its last value (as a spreadsheet writes an empty column)")
+                        : std::to_string(commas) + " commas after its last value (as a spreadsheet writes empty "
+                                                   "columns)") +
+           ": commas stand only between values.";
+}
+
+std::string lineCause(std::string_view line, std::size_t lineNumber, std::size_t need, std::size_t firstValue) {
+    if (std::string separators = separatorCause(line, lineNumber); !separators.empty()) return separators;
+    if (const std::size_t commas = blankPiecesAtEnd(line); commas > 0 && commaPieceCount(line) - commas == need)
+        return emptyEndCause(line, lineNumber);
+    if (decimalCommaExplains(line, need, firstValue)) return kDecimalCommaCause;
+    return {};
+}
+
+void DecimalCommaWatch::see(std::size_t lineNumber, std::size_t column, std::string_view value) {
+    if (!watching_) return;
+    if (column % 2 == 0) {
+        if (!isWholePart(value)) {
+            watching_ = false;
+            return;
+        }
+        whole_ = value;
+        return;
+    }
+    if (!allDigits(value)) {
+        watching_ = false;
+        return;
+    }
+    if (!first_ && (isSigned(whole_) || (value.size() >= 2 && value[0] == '0')))
+        first_ = Tell{lineNumber, std::string(whole_) + "," + std::string(value)};
+}
+
+std::optional<DecimalCommaWatch::Tell> DecimalCommaWatch::tell() const {
+    return watching_ ? first_ : std::nullopt;
+}
+
+std::string DecimalCommaWatch::refusal(const Tell& tell) {
+    std::string pointed = tell.number;
+    pointed[pointed.find(',')] = '.';
+    return "holds " + tell.number + " on line " + std::to_string(tell.lineNumber) +
+           ", which is read as two values: the decimal sign is a point, as in " + pointed + ".";
+}

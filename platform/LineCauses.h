@@ -1,0 +1,84 @@
+#pragma once
+// Why a line of a comma-separated file of values holds another count of
+// values than it should, in words the user can act on. The readers count a
+// line's values by its commas, and a file saved on a desktop that writes
+// numbers with a decimal comma, or by a spreadsheet, breaks that count in a
+// few ways the line itself shows: a number written "1,5" is read as two
+// values, a spreadsheet's "CSV" of such a desktop separates its values with
+// semicolons (its "Unicode text" with tabs), and its empty columns end a
+// line in commas. Each cause is a sentence with its leading blank, to be
+// added to the refusal that counts the values; "" where the line shows none.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// " Line N separates its values with semicolons; values are separated by
+// commas, and the decimal sign is a point." (or "with tabs"), when the line
+// holds a semicolon, or a tab between the characters of one of its pieces.
+std::string separatorCause(std::string_view line, std::size_t lineNumber);
+
+// Whether numbers written with a decimal comma explain a line of `held`
+// pieces where `need` were expected: the pieces from `firstValue` on (the
+// ones before it, an ID, are text), without the empty pieces at the line's
+// end, come to `need` values when one or a few neighbouring pairs of a whole
+// number and digits alone (1 and 5 of 1,5) are each joined into one, and
+// every other value is a number. An empty piece or a word among the values
+// is not explained by a decimal comma.
+bool decimalCommaExplains(std::string_view line, std::size_t need, std::size_t firstValue = 0);
+
+// What the refusal of a line of `need` pieces (an ID among them when
+// `firstValue` is 1) says of its cause: the separators it holds, else the
+// commas after its last value when without them it holds `need` pieces,
+// else a decimal comma when one explains it (decimalCommaExplains).
+std::string lineCause(std::string_view line, std::size_t lineNumber, std::size_t need, std::size_t firstValue = 0);
+
+// The sentence of lineCause for the commas at the end of line `lineNumber`,
+// when there are any: " Line N ends in a comma after its last value (as a
+// spreadsheet writes an empty column): commas stand only between values."
+std::string emptyEndCause(std::string_view line, std::size_t lineNumber);
+
+// The sentence of lineCause for a decimal comma.
+inline constexpr const char* kDecimalCommaCause =
+    " The decimal sign is a point: a number written with a decimal comma, such as 1,5, is read as two values.";
+
+// Watches the values of a file of comma-separated numbers, in the order
+// they are read, for numbers written with a decimal comma. Such a file can
+// keep the shape of every line (a file of one period whose every value is
+// "-0,2182" holds two values a line), so only its values tell: every line
+// pairs as a whole number and digits alone, no value holds a point or an
+// exponent, and some pair is one that only a decimal comma writes: a whole
+// part with a sign (-0,2182 or -1,5; a second half never has one), or a
+// part after the comma of two or more digits that starts with 0 (1,05).
+// A file of whole numbers without these reads as it always has.
+class DecimalCommaWatch {
+public:
+    // `values`: how many values each line holds; an odd count cannot pair.
+    explicit DecimalCommaWatch(std::size_t values) noexcept : watching_(values % 2 == 0) {}
+
+    // Whether the values seen so far may still be halves of numbers; the
+    // first point or exponent ends the watch, so a file that writes its
+    // numbers with a point costs one test a value.
+    bool watching() const noexcept { return watching_; }
+
+    // Value `column` (from 0) of line `lineNumber` (from 1), read as a number.
+    void see(std::size_t lineNumber, std::size_t column, std::string_view value);
+
+    struct Tell {
+        std::size_t lineNumber = 0;
+        std::string number;  // as written, "-0,2182"
+    };
+    // The first pair that tells, once the whole file was seen and it still
+    // pairs throughout; else none.
+    std::optional<Tell> tell() const;
+
+    // The refusal's words after the file's name: "holds -0,2182 on line 1,
+    // which is read as two values: the decimal sign is a point, as in -0.2182."
+    static std::string refusal(const Tell& tell);
+
+private:
+    bool watching_;
+    std::string_view whole_;
+    std::optional<Tell> first_;
+};
