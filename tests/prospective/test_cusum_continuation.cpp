@@ -1199,3 +1199,54 @@ TEST_F(ContinuationTest, ALineOfAnotherShapeIsRefusedByItsNumber) {
         << h.messageTexts()[0];
     EXPECT_TRUE(s().cusum.cusumValues == continued);
 }
+
+// A period file of one period saved by a spreadsheet that writes a decimal
+// comma, and one whose every value does, keep the shape of every line;
+// they are refused by the line that shows it in the continuation and at a
+// Run from zero, and the run shown stays with the cusum it continued.
+TEST_F(ContinuationTest, NumbersWrittenWithADecimalCommaAreRefusedAtRunAndInTheContinuation) {
+    const std::string dir = scratchDir("cusum_cont_decimal_comma");
+    frmUnivariate* u = openWithSavedRun(dir);
+    frmTxtFileOpen* d = openContinuation(u, dir + "/saved.csm");
+    ASSERT_NE(d, nullptr);
+    // Period 2 is -0.6, 1.8, 1.4, 0.2; periods 1 and 2 of region 1 are 0.4 and -0.6.
+    writeBytes(dir + "/one.txt", "-0,6\r\n1,8\r\n1,4\r\n0,2\r\n");
+    writeBytes(dir + "/every.txt", "0,4,-0,6\r\n1,2,1,8\r\n0,9,1,4\r\n-0,3,0,2\r\n");
+    const std::string says = "The period file was not read: The file \"" + dir + "/{}\" holds -0,6 on line 1, "
+                             "which is read as two values: the decimal sign is a point, as in -0.6.";
+    auto refusal = [&](const std::string& name) {
+        std::string text = says;
+        return text.replace(text.find("{}"), 2, name);
+    };
+    u->selectExistingTextfile();
+    const Matrix cusums = s().cusum.cusumValues;
+    const std::vector<std::string> shown = u->periodLines();
+    for (const char* name : {"one.txt", "every.txt"}) {
+        SCOPED_TRACE(name);
+        h.clearMessages();
+        h.dlg->queueFile(dir + "/" + name);
+        realClick(d->cmdOK);
+        EXPECT_EQ(h.messageTexts(), std::vector<std::string>{refusal(name)});
+        EXPECT_TRUE(s().cusum.cusumValues == cusums);
+        EXPECT_EQ(s().cusum.periodCount, 2.0);
+        EXPECT_EQ(u->periodLines(), shown);
+    }
+    d->cmdExit_Click();
+    u->selectZero();
+    for (const char* name : {"one.txt", "every.txt"}) {
+        SCOPED_TRACE(name);
+        h.clearMessages();
+        h.dlg->queueFile(dir + "/" + name);
+        u->cmdCalc_Click();
+        EXPECT_EQ(h.messageTexts(), std::vector<std::string>{refusal(name)});
+        EXPECT_TRUE(s().cusum.cusumValues == cusums);
+        EXPECT_EQ(u->periodLines(), shown);
+    }
+    // Written with a point, the same file runs.
+    writeBytes(dir + "/pointed.txt", "-0.6\r\n1.8\r\n1.4\r\n0.2\r\n");
+    h.clearMessages();
+    h.dlg->queueFile(dir + "/pointed.txt");
+    u->cmdCalc_Click();
+    EXPECT_TRUE(h.messageTexts().empty()) << h.messageTexts()[0];
+    EXPECT_EQ(s().cusum.periodCount, 1.0);
+}

@@ -29,6 +29,7 @@ struct NoNumber {
     const char* field;
     const char* held;
     const char* hint;
+    const char* shown = nullptr;  // as the message quotes it, where not as held
 };
 const NoNumber kNoNumbers[] = {
     {"XINF", "inf", ""},
@@ -39,6 +40,8 @@ const NoNumber kNoNumbers[] = {
     {"XMINUS", "\u22121.5", ""},
     {"XWIDE", "\uFF11.\uFF15", ""},
     {"XTAIL", "1.5abc", ""},
+    // A character that cannot be seen is quoted by its code.
+    {"XCTRL", "0.26\u0081", "", "0.26<U+0081>"},
 };
 
 std::string refusal(const std::string& field, const std::string& held, const std::string& hint) {
@@ -79,7 +82,7 @@ TEST_F(CusumMessages, APeriodValueThatIsNoNumberIsNamedByRecordAndField) {
     cases.push_back({"XTEXT", "2,25", " The decimal sign is a point: 2.25."});
     for (const NoNumber& c : cases) {
         SCOPED_TRACE(c.field);
-        const std::string message = refusal(c.field, c.held, c.hint);
+        const std::string message = refusal(c.field, c.shown ? c.shown : c.held, c.hint);
         // Chosen as the start or the end of the range: the combo's text is
         // emptied, as for the sentence alone.
         h.clearMessages();

@@ -1608,3 +1608,63 @@ TEST_F(PointCusumWindow, ANewRunShowsNoPeriodOfTheLastBeforeItsFirst) {
     EXPECT_TRUE(checked);
     EXPECT_EQ(w->lblY->text().toStdString(), "Period: 3");
 }
+
+// A z-score file of one period saved by a spreadsheet that writes a
+// decimal comma ("-0,25" on every line), and one whose every value does, keep
+// the shape of every line; they are refused by the line that shows it, in
+// the run from zero and in the continuation, and what was read and run
+// before stays: Run runs the earlier file.
+TEST_F(PointCusumWindow, NumbersWrittenWithADecimalCommaAreRefusedInEveryFile) {
+    runFromZero();
+    dialogs().queueFile(dir + "/saved.csm");
+    w->cmdSaveCusum->click();
+    const std::vector<std::string> periods = lines(w->lstPeriod);
+    const auto refusal = [](const std::string& path, const std::string& held, int line) {
+        std::string pointed = held;
+        pointed[pointed.find(',')] = '.';
+        return "The file \"" + path + "\" holds " + held + " on line " + std::to_string(line) +
+               ", which is read as two values: the decimal sign is a point, as in " + pointed + ".";
+    };
+    const std::string onePeriod = file("one.txt", "0,5\r\n-0,25\r\n1,5\r\n");
+    const std::string everyValue = file("every.txt", "1,5,0,5\r\n0,75,2,05\r\n3,0,1,5\r\n");
+    const std::string savedCommas = file("commas.csm", "period1,period2,\r\n0,5,\r\n1,05,\r\n2,0,\r\n");
+
+    // From zero, over the files of the run shown.
+    for (const auto& [path, says] : {std::pair{onePeriod, refusal(onePeriod, "-0,25", 2)},
+                                     std::pair{everyValue, refusal(everyValue, "2,05", 2)}}) {
+        SCOPED_TRACE(path);
+        dialogs().messages.clear();
+        open(w->cmdNewZScore, path);
+        ASSERT_EQ(dialogs().messages.size(), 1u);
+        EXPECT_EQ(dialogs().messages[0].text, "The period file was not read: " + says);
+        EXPECT_EQ(dialogs().messages[0].title, "Warning!");
+        EXPECT_EQ(lines(w->lstPeriod), periods);
+        EXPECT_EQ(text(w->txtNewZScore), z);
+        w->cmdRun->click();
+        EXPECT_EQ(lines(w->lstPeriod), periods);
+    }
+
+    // Continued: the saved cusum file, then the new z-scores.
+    w->optPre->click();
+    open(w->cmdFileOpenIDXY, coords);
+    dialogs().messages.clear();
+    open(w->cmdOldCusum, savedCommas);
+    ASSERT_EQ(dialogs().messages.size(), 1u);
+    EXPECT_EQ(dialogs().messages[0].text, refusal(savedCommas, "1,05", 3));
+    EXPECT_EQ(text(w->txtOldCusum), "");
+    EXPECT_FALSE(w->cmdNewZScore->isEnabled());
+    open(w->cmdOldCusum, dir + "/saved.csm");
+    dialogs().messages.clear();
+    open(w->cmdNewZScore, onePeriod);
+    ASSERT_EQ(dialogs().messages.size(), 1u);
+    EXPECT_EQ(dialogs().messages[0].text, "The period file was not read: " + refusal(onePeriod, "-0,25", 2));
+    EXPECT_FALSE(w->cmdRun->isEnabled());
+    EXPECT_TRUE(w->lstPeriod->count() == 0);
+
+    // The same values written with a point continue the saved run.
+    dialogs().messages.clear();
+    open(w->cmdNewZScore, file("pointed.txt", "1.5,0.5\r\n0.75,2.05\r\n3.0,1.5\r\n"));
+    w->cmdRun->click();
+    EXPECT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+    EXPECT_EQ(w->lstPeriod->count(), 8);
+}
