@@ -296,9 +296,9 @@ std::vector<std::string> readTextFileLines(const std::string& path) {
 
     // The whole file is read in one encoding: UTF-8 when every byte of it
     // is, UTF-16 after its byte order mark (what a Windows editor saves as
-    // "Unicode"), else Windows-1252, the code page the reports are written
-    // in, which gives every byte a character. A text in UTF-8 is split as
-    // it is, without a copy.
+    // "Unicode"), else Windows-1252 (what it saves as "ANSI"), which gives
+    // every byte a character. A text in UTF-8 is split as it is, without a
+    // copy.
     std::string_view body = text;
     std::string decoded;
     if (body.starts_with("\xFF\xFE") || body.starts_with("\xFE\xFF")) {

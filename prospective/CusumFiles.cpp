@@ -226,7 +226,8 @@ Loaded Read(const std::string& path, std::int32_t rowCount, Rows rows) try {
     const std::size_t periods = commaPieceCount(out.header) - 1;  // the commas of the header
     if (periods == 0)
         refuse(path, "has a header that names no period: the first line must name the periods of the cusums, each "
-                     "followed by a comma (period1,period2,...).");
+                     "followed by a comma (period1,period2,...)." +
+                         separatorCause(out.header, 1));
     if (periods > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1))
         refuse(path, "has a header of more periods than a run can hold.");
     out.periodCount = static_cast<double>(periods);

@@ -88,6 +88,10 @@ TEST(CusumFileRead, RefusesWhatItCannotTake) {
         {"header without a comma", "cusums\r\n1,\r\n2,\r\n",
          "has a header that names no period: the first line must name the periods of the cusums, each followed by "
          "a comma (period1,period2,...)."},
+        {"header of semicolons", "period1;\r\n1;\r\n2;\r\n",
+         "has a header that names no period: the first line must name the periods of the cusums, each followed by "
+         "a comma (period1,period2,...). Line 1 separates its values with semicolons; values are separated by "
+         "commas, and the decimal sign is a point."},
         {"header of blanks", "  \r\n1,\r\n2,\r\n",
          "has an empty line 1: the first line must be the header that names the periods of the cusums "
          "(period1,period2,...)."},
