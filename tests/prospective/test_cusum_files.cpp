@@ -19,6 +19,12 @@ using cusum_test::writeBytes;
 
 
 
+// The matrix of a cusum file (`csm`) or of a period matrix file, read for
+// `rowCount` rows.
+Matrix readRowFile(bool csm, const std::string& path, std::int32_t rowCount, modCusum::Rows rows) {
+    return csm ? CusumFile::Read(path, rowCount, rows).cusum : PeriodMatrixFile::Read(path, rowCount, rows).z;
+}
+
 Matrix twoByThree() {
     Matrix m = Matrix::Zero(3, 4);
     m(1, 1) = 0.5;
@@ -235,8 +241,7 @@ TEST(CusumReaders, LinesAreMeasuredBeforeAnythingIsSized) {
         const std::string path = dir + "/in.txt";
         writeBytes(path, c.bytes);
         try {
-            const Matrix m = c.csm ? CusumFile::Read(path, c.rowCount, c.rows).cusum
-                                   : PeriodMatrixFile::Read(path, c.rowCount, c.rows).z;
+            const Matrix m = readRowFile(c.csm, path, c.rowCount, c.rows);
             EXPECT_EQ(c.why, "") << "accepted";
             EXPECT_EQ(m.rows(), c.rowCount + 1);
             EXPECT_EQ(m(c.rowCount, 1), 2.0);
@@ -304,8 +309,7 @@ TEST(CusumReaders, ALineOfMoreValuesThanItsFileIsRefusedByItsNumber) {
         const std::string path = dir + "/in.txt";
         writeBytes(path, c.bytes);
         try {
-            const Matrix m =
-                c.csm ? CusumFile::Read(path, 2, c.rows).cusum : PeriodMatrixFile::Read(path, 2, c.rows).z;
+            const Matrix m = readRowFile(c.csm, path, 2, c.rows);
             EXPECT_EQ(c.why, "") << "accepted";
             EXPECT_EQ(m(2, 1), 2.0);
         } catch (const AppError& e) {
@@ -362,8 +366,7 @@ TEST(CusumReaders, NumbersWrittenWithADecimalCommaAreRefusedThoughEveryLineKeeps
         const std::string path = dir + "/in.txt";
         writeBytes(path, c.bytes);
         try {
-            const Matrix m =
-                c.csm ? CusumFile::Read(path, 2, c.rows).cusum : PeriodMatrixFile::Read(path, 2, c.rows).z;
+            const Matrix m = readRowFile(c.csm, path, 2, c.rows);
             EXPECT_EQ(c.why, "") << "accepted";
             EXPECT_EQ(m(1, 1), c.first);
             EXPECT_EQ(m.cols(), c.columns + 1);
@@ -390,6 +393,10 @@ TEST(CusumReaders, AFaultOfLineOneIsNamedAtLineOne) {
     const std::string emptyEnd =
         " Line 1 ends in a comma after its last value (as a spreadsheet writes an empty column): commas stand only "
         "between values.";
+    const auto separates = [](const char* line, const char* with) {
+        return std::string(" Line ") + line + " separates its values with " + with +
+               "; values are separated by commas, and the decimal sign is a point.";
+    };
     struct Case {
         const char* name;
         bool csm;
@@ -417,20 +424,15 @@ TEST(CusumReaders, AFaultOfLineOneIsNamedAtLineOne) {
         {"every line of points ending in a comma", false, Rows::Points, "1,2,\n3,4,\n5,6,\n",
          "There is missing value in row 1 and column 3 in the dataset." + emptyEnd},
         {"a spreadsheet's semicolons", false, Rows::Regions, "-0,2182;1,5\r\n0,25;-1,75\r\n1,5;2,25\r\n",
-         "The file \"#\" holds \"2182;1\" on line 1, column 2, which is not a number. Line 1 separates its values "
-         "with semicolons; values are separated by commas, and the decimal sign is a point."},
+         "The file \"#\" holds \"2182;1\" on line 1, column 2, which is not a number." + separates("1", "semicolons")},
         {"semicolons alone", false, Rows::Points, "1;2;3\n4;5;6\n7;8;9\n",
-         "The file \"#\" holds \"1;2;3\" on line 1, column 1, which is not a number. Line 1 separates its values with "
-         "semicolons; values are separated by commas, and the decimal sign is a point."},
+         "The file \"#\" holds \"1;2;3\" on line 1, column 1, which is not a number." + separates("1", "semicolons")},
         {"semicolons on line 1 alone", false, Rows::Regions, "1;5,2\r\n1.5,2\r\n3,4\r\n",
-         "The file \"#\" holds \"1;5\" on line 1, column 1, which is not a number. Line 1 separates its values with "
-         "semicolons; values are separated by commas, and the decimal sign is a point."},
+         "The file \"#\" holds \"1;5\" on line 1, column 1, which is not a number." + separates("1", "semicolons")},
         {"tabs", false, Rows::Regions, "1\t2\r\n3\t4\r\n5\t6\r\n",
-         "The file \"#\" holds \"1<U+0009>2\" on line 1, column 1, which is not a number. Line 1 separates its "
-         "values with tabs; values are separated by commas, and the decimal sign is a point."},
+         "The file \"#\" holds \"1<U+0009>2\" on line 1, column 1, which is not a number." + separates("1", "tabs")},
         {"a line of semicolons among commas", false, Rows::Regions, "1,2\r\n3;4\r\n5,6\r\n",
-         "The file \"#\" has only 1 value on line 2, 2 are needed. Line 2 separates its values with semicolons; "
-         "values are separated by commas, and the decimal sign is a point."},
+         "The file \"#\" has only 1 value on line 2, 2 are needed." + separates("2", "semicolons")},
         {"a byte of no character", true, Rows::Regions, "period1,\r\n0.26\xC2\x81,\r\n1,\r\n0,\r\n",
          "The file \"#\" holds \"0.26<U+0081>\" on line 2, column 1, which is not a number."},
         // The decimal-comma sentence only where a decimal comma explains
@@ -449,8 +451,7 @@ TEST(CusumReaders, AFaultOfLineOneIsNamedAtLineOne) {
         std::string says = c.says;
         if (const auto hash = says.find('#'); hash != std::string::npos) says.replace(hash, 1, path);
         try {
-            if (c.csm) CusumFile::Read(path, 3, c.rows);
-            else PeriodMatrixFile::Read(path, 3, c.rows);
+            readRowFile(c.csm, path, 3, c.rows);
             ADD_FAILURE() << "accepted";
         } catch (const AppError& e) {
             EXPECT_EQ(e.description(), says);
