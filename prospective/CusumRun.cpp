@@ -96,10 +96,15 @@ void commit(AppState& s, Work&& w) noexcept {
 namespace {
 
 // The convex hull of points 1..n as the plain map would draw them on
-// `picture` with the view's drag, without drawing over what the map shows;
-// none when the map could not draw them (an extent without width or height).
-std::optional<modFunctions::HullResult> measureHull(const std::vector<CentroidRecord>& points, std::int32_t n,
-                                                    PointMapInput picture, const PointMapView& view) {
+// `picture` with the view's drag, without drawing over what the map shows
+// (none when the map could not draw them: an extent without width or
+// height), and the point it would draw apart from all the others.
+struct DrawnPoints {
+    std::optional<modFunctions::HullResult> hull;
+    modFunctions::FarCoordinate apart;
+};
+DrawnPoints measureHull(const std::vector<CentroidRecord>& points, std::int32_t n, PointMapInput picture,
+                        const PointMapView& view) {
     DoubleArray xs(static_cast<std::size_t>(n) + 1, 0.0), ys(static_cast<std::size_t>(n) + 1, 0.0);
     for (std::size_t i = 1; i < xs.size() && i < points.size(); ++i) {
         xs[i] = points[i].X;
@@ -107,13 +112,13 @@ std::optional<modFunctions::HullResult> measureHull(const std::vector<CentroidRe
     }
     picture.extent = findPointExtent(xs, ys);
     const std::optional<PointTransform> t = computePointTransform(picture);
-    if (!t) return std::nullopt;
+    if (!t) return {};
     PointState drawn;
     drawn.pointCount = n;
     drawn.pointScaleX = t->scaleX;
     drawn.pointScaleY = t->scaleY;
     drawn.devicePoints = pointDevicePositions(*t, view.dragX, view.dragY, points, n);
-    return modFunctions::ComputeConvexHull(drawn);
+    return {modFunctions::ComputeConvexHull(drawn), modFunctions::FindPointDrawnApart(drawn.devicePoints, points, n)};
 }
 
 }  // namespace
@@ -132,9 +137,11 @@ PointWork computePoints(const PointCusumVars& v, bool previous, double k, double
     w.count = n;
     // The study area of the kernel is the hull of the points as the plain
     // map draws them.
-    if (sigma != 0.0 && n >= 2) w.hull = measureHull(w.points, n, picture, v.view);
+    DrawnPoints drawn;
+    if (sigma != 0.0 && n >= 2) drawn = measureHull(w.points, n, picture, v.view);
+    w.hull = std::move(drawn.hull);
     w.result = PointCusum::Run(w.points, n, v.newZ->z, v.newZ->columns, k, h, sigma, w.hull ? w.hull->area : 0.0,
-                               previous ? &*v.saved : nullptr);
+                               previous ? &*v.saved : nullptr, drawn.apart);
     w.lines = PointCusum::PeriodListLines(w.result);
     return w;
 } catch (const std::bad_alloc&) {

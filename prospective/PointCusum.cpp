@@ -90,7 +90,7 @@ CusumFile::Loaded ReadSaved(const std::string& path, std::int32_t pointCount) {
 }
 
 Matrix Weights(const std::vector<CentroidRecord>& points, std::int32_t pointCount, double& sigma,
-               double hullArea) {
+               double hullArea, const modFunctions::FarCoordinate& drawnApart) {
     const std::int32_t n = pointCount;
     if (n < 1 || points.size() < static_cast<std::size_t>(n) + 1) refuse("There are no points to run the cusum on.");
     if (sigma == 0.0) {
@@ -106,15 +106,21 @@ Matrix Weights(const std::vector<CentroidRecord>& points, std::int32_t pointCoun
         refuse("A kernel bandwidth above 0 needs at least two points; with one point set Sigma to 0.");
     // Points on one slanted line are drawn on steps of pixels, whose hull
     // has an area; their own coordinates say they have none.
-    if (!(hullArea > 0.0) || !std::isfinite(hullArea) || !modFunctions::SpanAnArea(points, n))
-        refuse("The points span no area (they lie on one line), so the kernel has no scale; set Sigma to 0 or use "
-               "points that do not lie on one line.");
+    if (!(hullArea > 0.0) || !std::isfinite(hullArea) || !modFunctions::SpanAnArea(points, n)) {
+        const std::string why = "The points span no area (they lie on one line), so the kernel has no scale";
+        // The area is measured from the drawn pixels on purpose; a point
+        // that the map's fit leaves alone in the picture is what to mend.
+        if (drawnApart)
+            refuse(why + ": " + modFunctions::PointDrawnApartText(drawnApart, points) +
+                   ". Set Sigma to 0 or correct the coordinates of that point.");
+        refuse(why + "; set Sigma to 0 or use points that do not lie on one line.");
+    }
     return modCusum::CalcSpatialWeights(sigma, n, points, hullArea, true, modCusum::Rows::Points);
 }
 
 Result Run(const std::vector<CentroidRecord>& points, std::int32_t pointCount, const Matrix& z,
            std::int32_t periodCount, double k, double h, double sigma, double hullArea,
-           const CusumFile::Loaded* saved) try {
+           const CusumFile::Loaded* saved, const modFunctions::FarCoordinate& drawnApart) try {
     const std::int32_t n = pointCount, t = periodCount;
     if (z.rows() != n + 1 || z.cols() < t + 1 || t < 1)
         refuse("The z-score file does not hold a line of values for each of the " + std::to_string(n) +
@@ -137,7 +143,7 @@ Result Run(const std::vector<CentroidRecord>& points, std::int32_t pointCount, c
     // The kernel is dropped once the z-scores are smoothed: a result never
     // holds an N x N matrix.
     const Matrix s =
-        modCusum::Smooth(Weights(points, n, r.kernelSigma, hullArea), z, t, true, modCusum::Rows::Points);
+        modCusum::Smooth(Weights(points, n, r.kernelSigma, hullArea, drawnApart), z, t, true, modCusum::Rows::Points);
 
     r.labels.assign(static_cast<std::size_t>(n) + 1, std::string());
     for (std::int32_t i = 1; i <= n; ++i) r.labels[static_cast<std::size_t>(i)] = points[static_cast<std::size_t>(i)].ID;

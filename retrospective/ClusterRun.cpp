@@ -172,8 +172,15 @@ void checkPointData(const AppState& s, bool mapDrawn) {
     if (s.points.devicePoints.size() != need)
         refuse("The points have not been drawn on the map, so their study area cannot be measured.");
     const double area = modFunctions::ComputeConvexHull(s.points).area;
-    if (!(std::isfinite(area) && area > 0.0))
-        refuse("The points lie on one line as drawn on the map, so their study area (the convex hull) has no area.");
+    if (!(std::isfinite(area) && area > 0.0)) {
+        const std::string why =
+            "The points lie on one line as drawn on the map, so their study area (the convex hull) has no area";
+        // The area is measured from the drawn pixels on purpose; a point
+        // that the map's fit leaves alone in the picture is what to mend.
+        if (const auto apart = modFunctions::FindPointDrawnApart(s.points.devicePoints, s.area.centroidTable, n))
+            refuse(why + ": " + modFunctions::PointDrawnApartText(apart, s.area.centroidTable) + ".");
+        refuse(why + ".");
+    }
     // Points on one slanted line are drawn on steps of pixels, whose hull
     // has an area; their own coordinates say they have none.
     if (!modFunctions::SpanAnArea(s.area.centroidTable, n))

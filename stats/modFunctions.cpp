@@ -9,6 +9,7 @@
 #include "platform/CpuState.h"
 #include "platform/Convert.h"
 #include "platform/Error.h"
+#include "platform/Format.h"
 #include "stats/AppState.h"
 
 namespace modFunctions {
@@ -183,6 +184,50 @@ FarCoordinate FindFarCoordinate(const std::vector<CentroidRecord>& points, std::
     for (std::int32_t i = 1; i <= n; ++i)
         if (coordinate(i) == far) return {i, onY, far};
     return {};
+}
+
+FarCoordinate FindPointDrawnApart(const std::vector<DevicePoint>& drawn, const std::vector<CentroidRecord>& points,
+                                  std::int32_t n) {
+    if (n < 3 || drawn.size() < static_cast<std::size_t>(n) + 1 || points.size() < static_cast<std::size_t>(n) + 1)
+        return {};
+    auto pixel = [&drawn](std::int32_t i) { return drawn[static_cast<std::size_t>(i)]; };
+    auto at = [&points](std::int32_t i) -> const CentroidRecord& { return points[static_cast<std::size_t>(i)]; };
+    auto same = [](DevicePoint a, DevicePoint b) { return a.X == b.X && a.Y == b.Y; };
+    // The spot of the others is that of point 1, unless point 1 is the one
+    // apart, when points 2 and 3 share another.
+    const DevicePoint spot = same(pixel(1), pixel(2)) || same(pixel(1), pixel(3)) ? pixel(1) : pixel(2);
+    std::int32_t apart = 0;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        if (same(pixel(i), spot)) continue;
+        if (apart != 0) return {};
+        apart = i;
+    }
+    if (apart == 0) return {};
+    // Others that share one spot in their own coordinates are on it
+    // whatever the scale: the point apart has not put them there.
+    const std::int32_t first = apart == 1 ? 2 : 1;
+    bool spread = false;
+    for (std::int32_t i = first + 1; i <= n && !spread; ++i)
+        spread = i != apart && (at(i).X != at(first).X || at(i).Y != at(first).Y);
+    if (!spread) return {};
+    // Its distance on each axis from the nearest of the others, in long
+    // double so that coordinates of any sign subtract without overflow.
+    using Real = long double;
+    Real gapX = std::numeric_limits<Real>::infinity(), gapY = gapX;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        if (i == apart) continue;
+        gapX = std::min(gapX, std::fabs(Real(at(apart).X) - at(i).X));
+        gapY = std::min(gapY, std::fabs(Real(at(apart).Y) - at(i).Y));
+    }
+    const bool onY = gapY > gapX;
+    return {apart, onY, onY ? at(apart).Y : at(apart).X};
+}
+
+std::string PointDrawnApartText(const FarCoordinate& apart, const std::vector<CentroidRecord>& points) {
+    const std::string& id = points.at(static_cast<std::size_t>(apart.record)).ID;
+    return "the point on line " + std::to_string(apart.record) + (id.empty() ? "" : " (" + id + ")") +
+           " lies so far from the others, at the " + (apart.isY ? "Y" : "X") + " coordinate " +
+           formatGeneral(apart.value) + ", that the map draws all the others on one spot";
 }
 
 void WrapConvexHull(PointState& points) {

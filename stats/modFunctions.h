@@ -3,6 +3,7 @@
 // as the point map last drew them, converted to square map units.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "geometry/Records.h"
@@ -67,5 +68,21 @@ FarCoordinate FindFarCoordinate(const std::vector<CentroidRecord>& points, std::
 inline constexpr const char* kFarCoordinateReason =
     "lies so far from the other points that the squared distances between them are beyond what this program can "
     "hold.";
+
+// A point that the map draws apart from all the others while it draws them
+// on one pixel, though their own coordinates differ: so far from them that
+// the transform, fitting it into the picture, leaves the rest no room, and
+// the hull of the drawn pixels has no area. `drawn` holds the pixels of
+// points 1..n in their own order (not the hull's reordering). The
+// coordinate named is that on the axis where the point lies farther from
+// the others. `record` is 0 when no single point stands apart (points on
+// one line, a thin strip, or others that share one spot anyway).
+FarCoordinate FindPointDrawnApart(const std::vector<DevicePoint>& drawn, const std::vector<CentroidRecord>& points,
+                                  std::int32_t n);
+// "the point on line 5 (P5) lies so far from the others, at the X
+// coordinate 1E+150, that the map draws all the others on one spot", for
+// a refusal to give after it says why the run cannot compute. Point i is
+// line i of either point file; a point without an ID is named by its line.
+std::string PointDrawnApartText(const FarCoordinate& apart, const std::vector<CentroidRecord>& points);
 
 }  // namespace modFunctions

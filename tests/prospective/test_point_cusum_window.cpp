@@ -30,6 +30,7 @@
 #include "tests/support/DialogsOutOfMemory.h"
 #include "tests/support/ImageColours.h"
 #include "tests/support/PointHull.h"
+#include "tests/support/PointsDrawnApart.h"
 #include "tests/support/RealClick.h"
 #include "tests/support/RingPixels.h"
 #include "tests/support/StoppedSteps.h"
@@ -1013,6 +1014,61 @@ TEST_F(PointCusumWindow, ABandwidthNeedsPointsThatSpanAnArea) {
         w->cmdRun->click();
         EXPECT_TRUE(dialogs().messages.empty());
         EXPECT_GT(w->lstPeriod->count(), 0);
+    }
+}
+
+// A point far from the others, though not so far that the read refuses it,
+// makes the map draw all the others on one spot, and the hull of the drawn
+// pixels, the kernel's study area, has no area: a run with a bandwidth
+// names that point by its line, its ID and its coordinate on the axis where
+// it lies farther from the others. Points on one line, and a far point
+// beside others that share one spot anyway, keep the message of points on
+// one line. The refused run changes nothing shown, and Sigma 0 still runs.
+TEST_F(PointCusumWindow, APointThatDrawsTheOthersOnOneSpotIsNamedByItsLine) {
+    const std::string noArea = "The points span no area (they lie on one line), so the kernel has no scale";
+    for (const auto& c : points_drawn_apart::cases()) {
+        SCOPED_TRACE(c.name);
+        std::string coordinates;
+        for (const auto& p : c.points) coordinates += p.id + "," + p.x + "," + p.y + "\n";
+        const auto n = static_cast<int>(c.points.size());
+        w->optZero->click();
+        w->txtSigma->setText("0");
+        runFromZero();
+        ASSERT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+        open(w->cmdFileOpenIDXY, file("far.txt", coordinates));
+        open(w->cmdNewZScore, file("far-z.txt", zeros(n)));
+        ASSERT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+        const auto period = lines(w->lstPeriod), region = lines(w->lstRegion);
+        const std::string label = w->lblY->text().toStdString();
+        const QImage map = w->picPoint->surface().image();
+        const Eigen::MatrixXd chart = w->MSChart1->chartData();
+        const PointCusum::Result result = *w->vars().result;
+
+        w->txtSigma->setText("1");
+        realClick(w->cmdRun);
+        ASSERT_EQ(dialogs().messages.size(), 1u);
+        EXPECT_EQ(dialogs().messages[0].text,
+                  c.point ? noArea + points_drawn_apart::named(c) +
+                                ". Set Sigma to 0 or correct the coordinates of that point."
+                          : noArea + "; set Sigma to 0 or use points that do not lie on one line.");
+        dialogs().messages.clear();
+        EXPECT_EQ(lines(w->lstPeriod), period);
+        EXPECT_EQ(lines(w->lstRegion), region);
+        EXPECT_EQ(w->lblY->text().toStdString(), label);
+        EXPECT_TRUE(w->picPoint->surface().image() == map);
+        EXPECT_TRUE(w->MSChart1->chartData().rows() == chart.rows() && w->MSChart1->chartData() == chart);
+        ASSERT_TRUE(w->vars().result);
+        const PointCusum::Result& now = *w->vars().result;
+        EXPECT_EQ(now.pointCount, result.pointCount);
+        EXPECT_TRUE(now.cusum.rows() == result.cusum.rows() && now.cusum.cols() == result.cusum.cols() &&
+                    now.cusum == result.cusum);
+        EXPECT_TRUE(w->cmdSaveCusum->isEnabled());
+
+        // Sigma 0 needs no area.
+        w->txtSigma->setText("0");
+        realClick(w->cmdRun);
+        EXPECT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+        EXPECT_EQ(w->vars().result->pointCount, n);
     }
 }
 

@@ -38,6 +38,7 @@
 #include "tests/support/CaseNames.h"
 #include "tests/support/ImageColours.h"
 #include "tests/support/PointHull.h"
+#include "tests/support/PointsDrawnApart.h"
 #include "tests/support/TestPaths.h"
 #include "ui/LineChart.h"
 
@@ -697,6 +698,43 @@ TEST_F(PointWindow, ACoordinateTooFarFromTheOthersIsRefusedByItsLineWhenRead) {
         h.ctx.find<frmSelectDataFormat>()->cmdCancel_Click();
         EXPECT_EQ(h.ctx.state.points.pointCount, 4.0);
         EXPECT_EQ(h.ctx.state.retro.localScoreUnadjusted, before);
+    }
+}
+
+// A point far from the others, though not so far that the read refuses it,
+// makes the map draw all the others on one spot, and the hull of the drawn
+// pixels has no area: the run names that point by its line, its ID and its
+// coordinate on the axis where it lies farther from the others. Points on
+// one line, and a far point beside others that share one spot anyway, keep
+// the message of points on one line. The refused run changes nothing shown.
+TEST_F(PointWindow, APointThatDrawsTheOthersOnOneSpotIsNamedByItsLine) {
+    load(kFourPoints);
+    runSingle(ClusterTest::Unadjusted, "1");
+    const auto before = h.ctx.state.retro.localScoreUnadjusted;
+    for (const auto& c : points_drawn_apart::cases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines;
+        for (const auto& p : c.points)
+            lines.push_back(p.id + "," + p.x + "," + p.y + ",540," + std::to_string(1 + lines.size() % 3));
+        h.clearMessages();
+        load(lines);
+        ASSERT_TRUE(h.messageTexts().empty()) << h.messageTexts()[0];
+        const QImage map = w->picPoint->surface().image();
+        const auto hullVertices = h.ctx.state.points.hullVertexCount;
+        for (const bool range : {false, true}) {
+            h.clearMessages();
+            if (range) runRange(ClusterTest::Rossi, "0.2", "1", "0.2");
+            else runSingle(ClusterTest::Unadjusted, "1");
+            EXPECT_EQ(h.messageTexts(), std::vector<std::string>{"The points lie on one line as drawn on the map, so "
+                                                                 "their study area (the convex hull) has no area" +
+                                                                 points_drawn_apart::named(c) + "."});
+            EXPECT_TRUE(w->globalLines().empty());
+            EXPECT_TRUE(w->localLines().empty());
+            EXPECT_FALSE(w->cmdSave->isEnabled());
+            EXPECT_EQ(h.ctx.state.retro.localScoreUnadjusted, before);
+            EXPECT_EQ(h.ctx.state.points.hullVertexCount, hullVertices);
+            EXPECT_TRUE(w->picPoint->surface().image() == map);
+        }
     }
 }
 

@@ -223,3 +223,77 @@ TEST(FindFarCoordinate, NamesThePointThatStandsApart) {
         EXPECT_EQ(far.value, c.value);
     }
 }
+
+// A point drawn apart from all the others, which the map draws on one
+// pixel, is found from the pixels in the points' own order, whichever line
+// it is on; its coordinate named is that on the axis where it lies farther
+// from the others. No single point stands apart when the pixels form a line
+// or two groups, or when the others share one spot in their own
+// coordinates (the far point has not put them there).
+TEST(FindPointDrawnApart, NamesThePointTheMapLeavesAlone) {
+    using XY = std::vector<std::pair<double, double>>;
+    const XY field = {{100010, 200020}, {100003, 200011}, {100007, 200002}, {100001, 200009}};
+    auto fieldWith = [&](std::size_t line, double x, double y) {
+        XY xy = field;
+        xy.insert(xy.begin() + static_cast<std::ptrdiff_t>(line - 1), {x, y});
+        return xy;
+    };
+    // Five points, all but the one on `line` on pixel (25, 407).
+    auto spotWith = [](std::size_t line, DevicePoint apart) {
+        std::vector<DevicePoint> drawn(5, DevicePoint{25, 407});
+        drawn[line - 1] = apart;
+        return drawn;
+    };
+    const struct {
+        const char* name;
+        std::vector<DevicePoint> drawn;
+        XY xy;
+        std::int32_t record;  // 0: no point stands apart
+        bool isY;
+        double value;
+    } cases[] = {
+        {"far X on the first line", spotWith(1, {482, 407}), fieldWith(1, 1e150, 200005), 1, false, 1e150},
+        {"far X on the second line", spotWith(2, {482, 407}), fieldWith(2, 1e150, 200005), 2, false, 1e150},
+        {"far Y on a middle line", spotWith(3, {25, 12}), fieldWith(3, 100004, 1e152), 3, true, 1e152},
+        {"far -X on the last line", spotWith(5, {3, 407}), fieldWith(5, -1e154, 200005), 5, false, -1e154},
+        {"off both axes, farther in Y", spotWith(4, {30, 3}), fieldWith(4, 3e151, 2e153), 4, true, 2e153},
+        {"off both axes, farther in X", spotWith(4, {482, 400}), fieldWith(4, -4e153, 1e150), 4, false, -4e153},
+        {"all on one pixel", spotWith(2, {25, 407}), fieldWith(2, 100005, 200005), 0, false, 0},
+        {"two apart from the rest", {{25, 407}, {482, 407}, {25, 407}, {482, 407}, {25, 407}},
+         fieldWith(2, 1e150, 200005), 0, false, 0},
+        {"the first two apart, each alone", {{3, 407}, {482, 407}, {25, 407}, {25, 407}, {25, 407}},
+         fieldWith(2, 1e150, 200005), 0, false, 0},
+        {"points on a drawn line", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}, fieldWith(5, 9, 9), 0, false, 0},
+        {"others on one spot in their own coordinates", spotWith(3, {482, 407}),
+         {{100003, 200011}, {100003, 200011}, {1e150, 200005}, {100003, 200011}, {100003, 200011}}, 0, false, 0},
+        {"two points", {{25, 407}, {482, 407}}, {{100003, 200011}, {1e150, 200005}}, 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CentroidRecord> points(1);
+        for (const auto& [x, y] : c.xy) points.push_back({"P" + std::to_string(points.size()), x, y});
+        std::vector<DevicePoint> drawn{{-999, -999}};
+        drawn.insert(drawn.end(), c.drawn.begin(), c.drawn.end());
+        const auto n = static_cast<std::int32_t>(c.xy.size());
+        const auto apart = modFunctions::FindPointDrawnApart(drawn, points, n);
+        EXPECT_EQ(apart.record, c.record);
+        if (c.record) {
+            EXPECT_EQ(apart.isY, c.isY);
+            EXPECT_EQ(apart.value, c.value);
+        }
+        // Fewer pixels than points: none to go by.
+        drawn.pop_back();
+        EXPECT_EQ(modFunctions::FindPointDrawnApart(drawn, points, n).record, 0);
+    }
+}
+
+TEST(FindPointDrawnApart, TextNamesLineIdAndCoordinate) {
+    const std::vector<CentroidRecord> points{{}, {"P1", 1, 2}, {"", 3, -2.5e151}, {"P 3", 1e150, 4}};
+    EXPECT_EQ(modFunctions::PointDrawnApartText({3, false, 1e150}, points),
+              "the point on line 3 (P 3) lies so far from the others, at the X coordinate 1E+150, that the map draws "
+              "all the others on one spot");
+    // Without an ID, by its line alone.
+    EXPECT_EQ(modFunctions::PointDrawnApartText({2, true, -2.5e151}, points),
+              "the point on line 2 lies so far from the others, at the Y coordinate -2.5E+151, that the map draws all "
+              "the others on one spot");
+}

@@ -344,6 +344,8 @@ const std::vector<std::pair<std::string, const char*>>& notEngineEntries() {
         {"modFunctions::CommitConvexHull", "moves a computed hull into place"},
         {"modFunctions::SpanAnArea", "checks the points of a run, before its routines enter"},
         {"modFunctions::FindFarCoordinate", "checks the points of a point file as it is read"},
+        {"modFunctions::FindPointDrawnApart", "checks the drawn points of a run, after ComputeConvexHull's entry"},
+        {"modFunctions::PointDrawnApartText", "a text for the messages of the point runs"},
         {"modSorting::ShellSortInteger", "sorting, also for the legend"},
         {"modSorting::ShellSortDouble", "sorting, also for the legend"},
         {"modSorting::ShellSortByValue", "sorting, also for the legend"},
