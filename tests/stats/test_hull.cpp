@@ -296,4 +296,9 @@ TEST(FindPointDrawnApart, TextNamesLineIdAndCoordinate) {
     EXPECT_EQ(modFunctions::PointDrawnApartText({2, true, -2.5e151}, points),
               "the point on line 2 lies so far from the others, at the Y coordinate -2.5E+151, that the map draws all "
               "the others on one spot");
+    // An ID shows what cannot be seen in it by its code.
+    const std::vector<CentroidRecord> marked{{}, {"P1", 1, 2}, {"P2", 3, 4}, {"P\xC2\x81" "3", 1e150, 4}};
+    EXPECT_EQ(modFunctions::PointDrawnApartText({3, false, 1e150}, marked),
+              "the point on line 3 (P<U+0081>3) lies so far from the others, at the X coordinate 1E+150, that the map "
+              "draws all the others on one spot");
 }
