@@ -48,8 +48,8 @@ Matrix readRows(const std::string& path, const std::vector<std::string>& lines, 
             for (std::size_t c = 0; c < need && pieces.next(piece); ++c)
                 if (piece.empty())
                     throw AppError(RuntimeErrors::InvalidArgument,
-                                   "There is missing value in row " + std::to_string(i + 1) + " and column " +
-                                       std::to_string(c + 1) + " in the dataset.",
+                                   "There is missing value in row " + integerText(i + 1) + " and column " +
+                                       integerText(c + 1) + " in the dataset.",
                                    CusumFile::kFormatError);
         }
     }
@@ -57,23 +57,23 @@ Matrix readRows(const std::string& path, const std::vector<std::string>& lines, 
     // would have the line count blamed, which is not what is wrong.
     for (std::size_t i = first; i < lines.size(); ++i)
         if (isBlankLine(lines[i]))
-            refuse(path, "has an empty line " + std::to_string(i + 1) + ": every line " + eachLine + " one " +
+            refuse(path, "has an empty line " + integerText(i + 1) + ": every line " + eachLine + " one " +
                              (rows == Rows::Points ? "point." : "region."));
     const std::size_t held = lines.size() - first;
     if (held != static_cast<std::size_t>(rowCount))
-        refuse(path, "holds " + std::to_string(held) + " " + rowsHeld +
-                         (rows == Rows::Points ? " but the point coordinate file holds " + std::to_string(rowCount) +
+        refuse(path, "holds " + integerText(held) + " " + rowsHeld +
+                         (rows == Rows::Points ? " but the point coordinate file holds " + integerText(rowCount) +
                                                      " points."
-                                               : " but the study area has " + std::to_string(rowCount) + " regions."));
+                                               : " but the study area has " + integerText(rowCount) + " regions."));
     for (std::size_t i = first; i < lines.size(); ++i) {
         const std::size_t pieces = commaPieceCount(lines[i]);
         if (pieces < need)
-            refuse(path, "has only " + std::to_string(pieces) + (pieces == 1 ? " value" : " values") + " on line " +
-                             std::to_string(i + 1) + ", " + std::to_string(count) + " are needed.");
+            refuse(path, "has only " + integerText(pieces) + (pieces == 1 ? " value" : " values") + " on line " +
+                             integerText(i + 1) + ", " + integerText(count) + " are needed.");
         if (pieces > need) {
             const std::size_t values = pieces - blankPiecesAtEnd(lines[i]);
             if (values > need)
-                refuse(path, "holds " + std::to_string(values) + " values on line " + std::to_string(i + 1) +
+                refuse(path, "holds " + integerText(values) + " values on line " + integerText(i + 1) +
                                  ", where " + shape + ": every line must hold as many." +
                                  lineDecimalCommaHint(lines[i], values, need));
         }
@@ -86,8 +86,8 @@ Matrix readRows(const std::string& path, const std::vector<std::string>& lines, 
         for (std::int32_t c = 0; c < count && pieces.next(piece); ++c) {
             const auto v = CusumFile::Number(piece);
             if (!v)
-                refuse(path, "holds \"" + std::string(piece) + "\" on line " + std::to_string(i + 1) + ", column " +
-                                 std::to_string(c + 1) + ", which is not a number.");
+                refuse(path, "holds \"" + std::string(piece) + "\" on line " + integerText(i + 1) + ", column " +
+                                 integerText(c + 1) + ", which is not a number.");
             m(static_cast<Eigen::Index>(i - first + 1), c + 1) = *v;
         }
     }
@@ -108,7 +108,7 @@ std::vector<std::string> Lines(const Matrix& cusum, std::int32_t rows, std::int3
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(rows) + 1);
     std::string header;
-    for (std::int32_t p = 1; p <= periods; ++p) header += "period" + std::to_string(p) + ",";
+    for (std::int32_t p = 1; p <= periods; ++p) header += "period" + integerText(p) + ",";
     lines.push_back(std::move(header));
     for (std::int32_t r = 1; r <= rows; ++r) {
         std::string line;
@@ -147,7 +147,7 @@ Loaded Read(const std::string& path, std::int32_t rowCount, Rows rows) try {
     out.periodCount = static_cast<double>(periods);
     out.cusum = readRows(path, lines, 1, static_cast<std::int32_t>(periods), rowCount, rows, "rows of cusums",
                          "under the header must hold the cusums of",
-                         "its header names " + std::to_string(periods) + (periods == 1 ? " period" : " periods") +
+                         "its header names " + integerText(periods) + (periods == 1 ? " period" : " periods") +
                              (blankPiecesAtEnd(out.header) == 0 ? " (a comma after each name, and its last has none)"
                                                                  : ""));
     return out;
@@ -187,11 +187,11 @@ Loaded Read(const std::string& path, std::int32_t rowCount, Rows rows, std::int3
     Loaded out;
     const std::size_t columns = commaPieceCount(lines.front());
     if (columns > static_cast<std::size_t>(mostColumns))
-        refuse(path, "has " + std::to_string(columns) + " values on its first line; a run can have at most " +
-                         std::to_string(mostColumns) + " periods.");
+        refuse(path, "has " + integerText(columns) + " values on its first line; a run can have at most " +
+                         integerText(mostColumns) + " periods.");
     out.columns = static_cast<std::int32_t>(columns);
     out.z = readRows(path, lines, 0, out.columns, rowCount, rows, "lines", "must hold the values of",
-                     "its first line holds " + std::to_string(columns));
+                     "its first line holds " + integerText(columns));
     return out;
 } catch (const std::bad_alloc&) {
     raiseTooLargeToRead(path, CusumFile::kFormatError);

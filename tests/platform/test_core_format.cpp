@@ -5,6 +5,9 @@
 #include "platform/Format.h"
 #include "tests/support/GlobalLocale.h"
 
+#include <cstdint>
+#include <limits>
+#include <string>
 #include <vector>
 
 TEST(FormatMaskTest, Table) {
@@ -222,6 +225,49 @@ TEST(FormatGeneralTest, Table) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(formatGeneral(c.value), c.expected);
+    }
+}
+
+// Whole numbers write as they always did (std::to_string's text), at the
+// ends of every width; a floating-point value or a bool is refused when
+// the program is compiled, since std::to_string would write a double with
+// the locale's decimal sign.
+template <typename T>
+concept WritesAsAWholeNumber = requires(T value) { integerText(value); };
+static_assert(WritesAsAWholeNumber<int> && WritesAsAWholeNumber<std::int64_t> && WritesAsAWholeNumber<std::size_t>);
+static_assert(!WritesAsAWholeNumber<double> && !WritesAsAWholeNumber<float> && !WritesAsAWholeNumber<long double>);
+static_assert(!WritesAsAWholeNumber<bool>);
+
+TEST(IntegerTextTest, WritesEachWholeNumberAsToStringDid) {
+    const struct {
+        std::string text;
+        std::string before;
+    } cases[] = {
+        {integerText(0), std::to_string(0)},
+        {integerText(-1), std::to_string(-1)},
+        {integerText(32767), std::to_string(32767)},
+        {integerText(std::numeric_limits<int>::min()), std::to_string(std::numeric_limits<int>::min())},
+        {integerText(std::numeric_limits<int>::max()), std::to_string(std::numeric_limits<int>::max())},
+        {integerText(std::numeric_limits<std::int64_t>::min()), std::to_string(std::numeric_limits<std::int64_t>::min())},
+        {integerText(std::numeric_limits<std::int64_t>::max()), std::to_string(std::numeric_limits<std::int64_t>::max())},
+        {integerText(std::numeric_limits<std::uint64_t>::max()), std::to_string(std::numeric_limits<std::uint64_t>::max())},
+        {integerText(std::numeric_limits<std::size_t>::max()), std::to_string(std::numeric_limits<std::size_t>::max())},
+        {integerText(std::numeric_limits<unsigned>::max()), std::to_string(std::numeric_limits<unsigned>::max())},
+        {integerText(static_cast<short>(-32768)), std::to_string(static_cast<short>(-32768))},
+        {integerText(static_cast<std::int8_t>(-128)), std::to_string(static_cast<std::int8_t>(-128))},
+        {integerText(static_cast<std::uint8_t>(255)), std::to_string(static_cast<std::uint8_t>(255))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        EXPECT_EQ(c.text, c.before);
+    }
+    EXPECT_EQ(integerText(-9223372036854775807LL - 1), "-9223372036854775808");
+    EXPECT_EQ(integerText(18446744073709551615ULL), "18446744073709551615");
+    // No desktop's locale changes it: no digit grouping, no other minus.
+    for (const char* locale : {kCommaLocale, kTurkishLocale}) {
+        SCOPED_TRACE(locale);
+        const GlobalLocale global(locale);
+        EXPECT_EQ(integerText(-1234567), "-1234567");
     }
 }
 

@@ -216,7 +216,13 @@ std::vector<std::string> localeFollowingCalls(const std::string& line) {
         // locale, a system error worded in its language, a number written
         // with its decimal sign, wide characters read, folded or tested by it.
         "strcasecmp", "strncasecmp", "strerror_r", "strfromd", "strfromf", "strfroml", "wcstod", "wcstof",
-        "wcstold", "towlower", "towupper", "iswspace", "iswdigit", "iswalpha", "iswalnum", "iswupper", "iswlower"};
+        "wcstold", "towlower", "towupper", "iswspace", "iswdigit", "iswalpha", "iswalnum", "iswupper", "iswlower",
+        // A floating-point value written through printf's "%f", with the
+        // locale's decimal sign. A line cannot tell the argument's type, so
+        // the program calls neither: whole numbers go through integerText
+        // (Format.h), which takes no floating-point value, the others
+        // through formatGeneral or formatMask.
+        "to_string", "to_wstring"};
     std::vector<std::string> found;
     for (const std::string& word : identifiers(line))
         if (followTheLocale.count(word) != 0) found.push_back(word);
@@ -287,6 +293,11 @@ TEST(SourceRules, TheLocaleRuleFindsEachCallThatFollowsTheLocale) {
         {"    locale_t here = ::newlocale(LC_ALL_MASK, std::getenv(\"LANG\"), nullptr);",
          {"locale(std::getenv(\"LANG\"))"}},
         {"    locale_t here = newlocale(LC_ALL_MASK, \"C.UTF-8\", nullptr);", {"locale(\"C.UTF-8\")"}},
+        // A number written by printf's rules, whatever its type.
+        {"    const std::string text = std::to_string(1.5);", {"to_string"}},
+        {"    return \"Line \" + std::to_string(count);", {"to_string"}},
+        {"    label = to_string(v);", {"to_string"}},
+        {"    const std::wstring text = std::to_wstring(v);", {"to_wstring"}},
         // What the program does in their stead.
         {"    static const locale_t c = ::newlocale(LC_ALL_MASK, \"C\", static_cast<locale_t>(nullptr));", {}},
         {"    return ::strerror_l(err, c);", {}},
@@ -296,6 +307,8 @@ TEST(SourceRules, TheLocaleRuleFindsEachCallThatFollowsTheLocale) {
         {"    const std::string empty = \"\";", {}},
         {"    f(\"\", \"\");", {}},
         {"// std::locale(\"\") would follow the desktop.", {}},
+        {"    // std::to_string(1.5) writes \"1,500000\" on a German desktop.", {}},
+        {"    return \"Line \" + integerText(count);", {}},
         {"    stream.imbue(std::locale(\"C\"));", {}},
         {"    stream.imbue(std::locale { \"C\" });", {}},
         {"    std::string decimal(double value, const std::locale& loc);", {}},
