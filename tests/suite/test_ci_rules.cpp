@@ -131,7 +131,8 @@ std::vector<std::string> ciFaults(const std::string& script) {
     for (const Words& command : commands) {
         const SuiteRun* run = runOf(command);
         if (!ended.empty()) {
-            if (run) faults.push_back(std::string(run->name) + " never runs: `" + ended + "` ends the script before it");
+            if (run)
+                faults.push_back(std::string(run->name) + " never runs: `" + ended + "` ends the script before it");
             continue;
         }
         if (command[0] == "set") {
