@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -149,13 +148,6 @@ std::vector<std::string> ciFaults(const std::string& script) {
     return faults;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // `script` with its one line `line` replaced by `replacement` (lines of
 // their own, none when empty).
 std::string withLine(const std::string& script, const std::string& line, const std::string& replacement) {
@@ -179,7 +171,7 @@ std::string withLine(const std::string& script, const std::string& line, const s
 TEST(CiRules, CiRunsThePlainTheTurkishAndTheSanitizerSuites) {
     const std::string script = sourcePath(".ci/run");
     ASSERT_TRUE(std::filesystem::is_regular_file(script)) << script;
-    const std::string text = readFile(script);
+    const std::string text = fileContents(script);
     const auto commands = commandsOf(text);
 
     // A run that fails stops the script with its failure: without errexit
@@ -203,7 +195,7 @@ TEST(CiRules, CiRunsThePlainTheTurkishAndTheSanitizerSuites) {
 // Each way of breaking the script that would let CI pass without a run,
 // made on a copy of the script itself, is found, and named.
 TEST(CiRules, EachBrokenCopyOfTheScriptIsFound) {
-    const std::string script = readFile(sourcePath(".ci/run"));
+    const std::string script = fileContents(sourcePath(".ci/run"));
     const std::string setLine = "set -euo pipefail";
     const std::string plain = "bash scripts/test";
     const std::string turkish = "bash scripts/test --locale tr_TR.UTF-8";
