@@ -58,43 +58,35 @@ std::vector<std::string> identifiers(const std::string& line) {
     return words;
 }
 
-// `line` without the comment that ends it: a "//" outside a string or
-// character literal (a quote after a letter or digit is a digit separator).
-std::string codeOf(const std::string& line) {
+// The code of `line`: what stands before the comment that ends it (a "//"
+// outside a string or character literal; a quote after a letter or digit
+// is a digit separator), as written, and with what its literals hold
+// blanked out, so that no word inside one is taken for code.
+struct Code {
+    std::string text;
+    std::string words;
+};
+Code codeOf(const std::string& line) {
+    Code code{line, line};
     char quote = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
-        if (quote != 0) {
-            if (c == '\\') ++i;
-            else if (c == quote) quote = 0;
-        } else if (c == '"' || (c == '\'' && (i == 0 || !std::isalnum(static_cast<unsigned char>(line[i - 1]))))) {
-            quote = c;
-        } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') {
-            return line.substr(0, i);
-        }
-    }
-    return line;
-}
-
-// `code` with what its string and character literals hold blanked out,
-// so that no word inside one is taken for code; the quotes stay.
-std::string withoutLiterals(const std::string& code) {
-    std::string out = code;
-    char quote = 0;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const char c = out[i];
         if (quote != 0) {
             if (c == quote) {
                 quote = 0;
                 continue;
             }
-            out[i] = ' ';
-            if (c == '\\' && i + 1 < out.size()) out[++i] = ' ';
-        } else if (c == '"' || (c == '\'' && (i == 0 || !std::isalnum(static_cast<unsigned char>(out[i - 1]))))) {
+            code.words[i] = ' ';
+            if (c == '\\' && i + 1 < line.size()) code.words[++i] = ' ';
+        } else if (c == '"' || (c == '\'' && (i == 0 || !std::isalnum(static_cast<unsigned char>(line[i - 1]))))) {
             quote = c;
+        } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') {
+            code.text.resize(i);
+            code.words.resize(i);
+            break;
         }
     }
-    return out;
+    return code;
 }
 
 std::string trimmed(const std::string& text) {
@@ -166,8 +158,7 @@ std::size_t skipBlanks(const std::string& code, std::size_t at) {
 // std::locale::classic().
 std::vector<std::string> localesMadeFromANameOtherThanC(const std::string& line) {
     std::vector<std::string> found;
-    const std::string code = codeOf(line);
-    const std::string words = withoutLiterals(code);
+    const auto [code, words] = codeOf(line);
     const std::string firstWord = code.substr(skipBlanks(code, 0), 6);
     if (firstWord == "using ") return found;
     const auto madeFrom = [&found](const std::string& name) {
