@@ -397,7 +397,7 @@ std::vector<std::string> CentroidFileLines(const AppState& state) {
         const CentroidRecord& c = state.area.centroidTable.at(static_cast<std::size_t>(i));
         checkedFinite(c.X, "CentroidFileLines");
         checkedFinite(c.Y, "CentroidFileLines");
-        lines.push_back(alignRight(std::to_string(i), 3) + "," + alignRight(formatMask(c.X, "###0.000000"), 18) +
+        lines.push_back(alignRight(integerText(i), 3) + "," + alignRight(formatMask(c.X, "###0.000000"), 18) +
                         "," + alignRight(formatMask(c.Y, "###0.000000"), 18));
     }
     return lines;

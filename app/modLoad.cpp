@@ -13,6 +13,7 @@
 #include "platform/BinaryFile.h"
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
+#include "platform/Format.h"
 #include "platform/Utf8Text.h"
 #include "ui/Dialogs.h"
 
@@ -159,13 +160,13 @@ void LoadShapes(StagedStudyArea& staged) {
         auto polygon = std::dynamic_pointer_cast<CPolygon>(shapeFile.Item(i));
         if (!polygon)
             throw AppError(RuntimeErrors::SubscriptOutOfRange,
-                           "Record " + std::to_string(i) + " of " + staged.shpFileTitle + " is not a polygon.",
+                           "Record " + integerText(i) + " of " + staged.shpFileTitle + " is not a polygon.",
                            "LoadShapes");
         // A null record has no place on the map: its region would sit at the
         // origin and enter the tests with a centroid of (0, 0).
         if (polygon->IsNull())
             throw AppError(RuntimeErrors::InvalidArgument,
-                           "Record " + std::to_string(i) + " of " + staged.shpFileTitle +
+                           "Record " + integerText(i) + " of " + staged.shpFileTitle +
                                " has no shape (a null record); every region needs its polygon.",
                            "LoadShapes");
         polygons.Add(std::move(polygon));
@@ -184,8 +185,8 @@ void CheckStudyArea(const StagedStudyArea& staged) {
     if (staged.table && staged.table->RecordCount() != staged.regionCount)
         throw AppError(RuntimeErrors::SubscriptOutOfRange,
                        "The attribute table " + staged.dbfPath + " has " +
-                           std::to_string(staged.table->RecordCount()) + " records, but the shapefile has " +
-                           std::to_string(staged.regionCount) +
+                           integerText(staged.table->RecordCount()) + " records, but the shapefile has " +
+                           integerText(staged.regionCount) +
                            " regions. Each region needs exactly one record, in the same order.",
                        "CheckStudyArea");
     // Areas and centroids are computed again once the study area is open;
@@ -273,7 +274,7 @@ bool OpenPolygonStudyArea(AppContext& ctx) {
     } catch (const AppError& e) {
         if (e.number() == kUnsupportedShapeType) {
             dialogs().warning(e.description() + "\n\n" + staged.shpFileTitle + " holds " +
-                              shapeTypeName(staged.shapeType) + " (shape type " + std::to_string(staged.shapeType) +
+                              shapeTypeName(staged.shapeType) + " (shape type " + integerText(staged.shapeType) +
                               "); only polygon shapefiles can be opened.");
         } else {
             dialogs().warning("The shapefile " + staged.shpPath + " cannot be opened:\n" + e.description() +

@@ -8,6 +8,7 @@
 #include "platform/Convert.h"
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
+#include "platform/Format.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::string findIgnoringCase(const std::string& path) {
 
 [[noreturn]] void raiseMalformed(std::int32_t index, const std::string& why) {
     throw AppError(RuntimeErrors::SubscriptOutOfRange,
-                   "Subscript out of range: record " + std::to_string(index) + " of the shapefile is damaged (" + why + ")",
+                   "Subscript out of range: record " + integerText(index) + " of the shapefile is damaged (" + why + ")",
                    kItemSource);
 }
 
@@ -394,7 +395,7 @@ std::shared_ptr<IShape> CShapeFile::ReadMultiPoint(std::int32_t index) {
     shp_.ReadBytes(head, 36);
     setBox(*shape, head);
     const std::int32_t numPoints = byteorder::loadInt32LE(head + 32);
-    if (numPoints < 0) raiseMalformed(index, "point count " + std::to_string(numPoints));
+    if (numPoints < 0) raiseMalformed(index, "point count " + integerText(numPoints));
     if (36 + 16 * static_cast<std::int64_t>(numPoints) > available)
         raiseMalformed(index, "its point count runs past the end of the file");
     const std::vector<unsigned char> body = shp_.ReadBytes(16 * static_cast<std::size_t>(numPoints));

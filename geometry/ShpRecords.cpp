@@ -5,12 +5,13 @@
 
 #include "platform/BinaryFile.h"
 #include "platform/FileChecks.h"
+#include "platform/Format.h"
 
 namespace ShpRecords {
 
 namespace {
 
-std::string recordText(std::int32_t k) { return "record " + std::to_string(k + 1); }
+std::string recordText(std::int32_t k) { return "record " + integerText(k + 1); }
 
 }  // namespace
 
@@ -31,8 +32,8 @@ std::string readParts(const unsigned char* body, std::int64_t available, Parts& 
     out.box = body;
     out.numParts = byteorder::loadInt32LE(body + 32);
     out.numPoints = byteorder::loadInt32LE(body + 36);
-    if (out.numParts <= 0) return "part count " + std::to_string(out.numParts);
-    if (out.numPoints < 0) return "point count " + std::to_string(out.numPoints);
+    if (out.numParts <= 0) return "part count " + integerText(out.numParts);
+    if (out.numPoints < 0) return "point count " + integerText(out.numPoints);
     const std::int64_t need =
         40 + 4 * static_cast<std::int64_t>(out.numParts) + 16 * static_cast<std::int64_t>(out.numPoints);
     if (need > available) return "its part and point counts run past the end of the file";
@@ -41,7 +42,7 @@ std::string readParts(const unsigned char* body, std::int64_t available, Parts& 
         const std::int32_t s = byteorder::loadInt32LE(body + 40 + 4 * static_cast<std::size_t>(k));
         const std::int32_t before = k == 0 ? 0 : out.starts[static_cast<std::size_t>(k - 1)];
         if ((k == 0 && s != 0) || s < before || s > out.numPoints)
-            return "part " + std::to_string(k + 1) + " starts at point " + std::to_string(s);
+            return "part " + integerText(k + 1) + " starts at point " + integerText(s);
         out.starts[static_cast<std::size_t>(k)] = s;
     }
     out.xy = body + 40 + 4 * static_cast<std::size_t>(out.numParts);

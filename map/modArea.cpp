@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Error.h"
+#include "platform/Format.h"
 
 namespace modFunctions {
 namespace {
@@ -143,7 +144,7 @@ void CalcPolygonCentroid(AppState& state) {
         }
         rec.X = checkedFinite(x, "CalcPolygonCentroid");
         rec.Y = checkedFinite(y, "CalcPolygonCentroid");
-        rec.ID = std::to_string(i);
+        rec.ID = integerText(i);
     }
     state.area.centroidTable = std::move(table);
 }

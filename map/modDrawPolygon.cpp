@@ -16,6 +16,7 @@
 #include "platform/Convert.h"
 #include "platform/Error.h"
 #include "platform/FileChecks.h"
+#include "platform/Format.h"
 #include "ui/Dialogs.h"
 #include "ui/GuardedApplication.h"
 #include "ui/PictureSurface.h"
@@ -34,7 +35,7 @@ std::string& drawProblem() {
     return problem;
 }
 
-std::string recordText(std::int32_t k) { return "record " + std::to_string(k + 1); }
+std::string recordText(std::int32_t k) { return "record " + integerText(k + 1); }
 
 frmPolygonSHP& mapWindow(AppContext& ctx) { return *ctx.load<frmPolygonSHP>(); }
 
@@ -217,7 +218,7 @@ ShpSignature signatureOfFile(RegularFileReader& file, std::int64_t mostRecordByt
     });
 }
 
-std::string bytesText(std::int64_t n) { return std::to_string(n) + " bytes"; }
+std::string bytesText(std::int64_t n) { return integerText(n) + " bytes"; }
 
 }  // namespace
 
@@ -259,10 +260,10 @@ std::string DifferenceFrom(const ShpSignature& opened, const ShpSignature& now, 
     if (now.problem != opened.problem && !now.problem.empty()) return now.problem;
     const auto count = static_cast<std::int64_t>(now.records.size());
     if (count < regionCount)
-        return "it holds " + std::to_string(count) + " records now, but the study area has " +
-               std::to_string(regionCount) + " regions";
+        return "it holds " + integerText(count) + " records now, but the study area has " +
+               integerText(regionCount) + " regions";
     if (now.records.size() != opened.records.size())
-        return "it holds " + std::to_string(count) + " records now, " + std::to_string(opened.records.size()) +
+        return "it holds " + integerText(count) + " records now, " + integerText(opened.records.size()) +
                " when it was opened";
     if (now.size != opened.size)
         return "it is " + bytesText(now.size) + " long now, " + bytesText(opened.size) + " when it was opened";
@@ -393,8 +394,8 @@ void walkMap(AppState& state, Walks& walks, const RingSink& onRing, const Region
     WalkReport r = walkFile(file, state.view.shpFileSize, t, dx, dy, onRing, onRegion);
     // A file cut after it was opened draws fewer regions than there are.
     if (r.problem.empty() && r.records < state.area.regionCount)
-        r.problem = "it holds " + std::to_string(r.records) + " records now, but the study area has " +
-                    std::to_string(state.area.regionCount) + " regions";
+        r.problem = "it holds " + integerText(r.records) + " records now, but the study area has " +
+                    integerText(state.area.regionCount) + " regions";
     walks.said = r.problem.empty() ? std::string()
                                    : "The shapefile " + path + " is damaged (" + r.problem +
                                          "). The map shows only the records before the damage.";

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/Error.h"
+#include "platform/Format.h"
 
 namespace {
 constexpr std::size_t kBlockSize = 64 * 1024;
@@ -93,7 +94,7 @@ void BinaryFile::requireOpen(bool forWriting) const {
 }
 
 void BinaryFile::checkPosition(std::int64_t position) const {
-    if (position < 1) raiseInvalidArgument(path_, "Bad file position " + std::to_string(position));
+    if (position < 1) raiseInvalidArgument(path_, "Bad file position " + integerText(position));
 }
 
 void BinaryFile::Open(const std::string& path, Mode mode) {

@@ -148,7 +148,7 @@ std::string DbfValue::InvalidText() const {
 }
 
 std::string DbfValue::PlacedText(std::int32_t record, std::string_view field) const {
-    return "Record " + std::to_string(record) + " of the field '" + std::string(field) + "' holds " + InvalidText() +
+    return "Record " + integerText(record) + " of the field '" + std::string(field) + "' holds " + InvalidText() +
            "." + decimalCommaHint(ToText());
 }
 
@@ -218,8 +218,8 @@ std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path) {
     const auto needed = static_cast<std::uintmax_t>(h->nHeaderLength) +
                         static_cast<std::uintmax_t>(recordCount) * static_cast<std::uintmax_t>(h->nRecordLength);
     if (needed > fileSize)
-        raiseOpen(path, "the file is shorter than its header says (" + std::to_string(recordCount) +
-                            " records of " + std::to_string(h->nRecordLength) + " bytes); it may be truncated.");
+        raiseOpen(path, "the file is shorter than its header says (" + integerText(recordCount) +
+                            " records of " + integerText(h->nRecordLength) + " bytes); it may be truncated.");
 
     std::shared_ptr<DbfTable> table(new DbfTable());
     table->path_ = path;
@@ -233,7 +233,7 @@ std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path) {
         const char native = DBFGetNativeFieldType(h, f);
         const int offset = h->panFieldOffset[f];
         if (width <= 0 || offset < 1 || offset + width > h->nRecordLength)
-            raiseOpen(path, "the description of field " + std::to_string(f + 1) + " is broken.");
+            raiseOpen(path, "the description of field " + integerText(f + 1) + " is broken.");
         DbfField field;
         field.Name = decodeToUtf8(trimmed(name), page);
         field.Type = adoType(native, width, decimals);
@@ -248,7 +248,7 @@ std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path) {
     table->records_.reserve(static_cast<std::size_t>(recordCount));
     for (int r = 0; r < recordCount; ++r) {
         const char* tuple = DBFReadTuple(h, r);
-        if (!tuple) raiseOpen(path, "record " + std::to_string(r + 1) + " cannot be read.");
+        if (!tuple) raiseOpen(path, "record " + integerText(r + 1) + " cannot be read.");
         if (tuple[0] == '*') continue;  // deleted
         std::vector<DbfValue> values;
         values.reserve(static_cast<std::size_t>(fieldCount));

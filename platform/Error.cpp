@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "platform/Format.h"
+
 void raiseOverflow(const std::string& source) {
     throw AppError(RuntimeErrors::Overflow, "Overflow", source);
 }
@@ -64,6 +66,6 @@ double checkedExp(double value, const char* source) {
 std::string systemErrorText(int err) {
     // Made once and never freed: the "C" locale object every call reads.
     static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    if (c == static_cast<locale_t>(nullptr)) return "system error " + std::to_string(err);
+    if (c == static_cast<locale_t>(nullptr)) return "system error " + integerText(err);
     return ::strerror_l(err, c);
 }

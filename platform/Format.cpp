@@ -147,7 +147,7 @@ std::string formatGeneral(double value) {
         out += exp10 < 0 ? '-' : '+';
         const int e = std::abs(exp10);
         if (e < 10) out += '0';
-        out += std::to_string(e);
+        out += integerText(e);
     } else {
         // Fixed with 15 significant digits: at most 14 + 4 decimals and 15
         // integer digits.

@@ -9,6 +9,9 @@
 // looks at the global locale, which the toolkit sets from the environment
 // and a dialog may set again at any time.
 
+#include <charconv>
+#include <concepts>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +28,18 @@ std::string formatMask(double value, std::string_view mask);
 // The default conversion of a double to text: at most 15 significant digits,
 // no trailing zeros, "1E-08" style exponents for very small or large values.
 std::string formatGeneral(double value);
+
+// The decimal text of a whole number ("-12", "32767"): a line number, a
+// count, a record. It takes no floating-point value, which std::to_string
+// would write through printf's "%f" with the global locale's decimal sign
+// (and six decimals): such a value goes through formatGeneral or
+// formatMask. Nor a bool, which is no number.
+template <std::integral T>
+    requires(!std::same_as<T, bool>)
+std::string integerText(T value) {
+    char text[std::numeric_limits<T>::digits10 + 3];  // every digit and a sign
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
 
 // Pads `text` with blanks on the left to `width` characters (UTF-8 counted
 // by characters, not bytes); a longer text stays whole.

@@ -22,7 +22,7 @@ bool isSigned(std::string_view text) noexcept { return !text.empty() && (text[0]
 // none, then digits, nothing around them.
 bool isWholePart(std::string_view text) noexcept { return allDigits(isSigned(text) ? text.substr(1) : text); }
 
-std::string lineText(std::size_t lineNumber) { return " Line " + std::to_string(lineNumber); }
+std::string lineText(std::size_t lineNumber) { return " Line " + integerText(lineNumber); }
 
 }  // namespace
 
@@ -78,7 +78,7 @@ std::string emptyEndCause(std::string_view line, std::size_t lineNumber) {
     if (commas == 0) return {};
     return lineText(lineNumber) + " ends in " +
            (commas == 1 ? std::string("a comma after its last value (as a spreadsheet writes an empty column)")
-                        : std::to_string(commas) + " commas after its last value (as a spreadsheet writes empty "
+                        : integerText(commas) + " commas after its last value (as a spreadsheet writes empty "
                                                    "columns)") +
            ": commas stand only between values.";
 }
@@ -116,6 +116,6 @@ std::optional<DecimalCommaWatch::Tell> DecimalCommaWatch::tell() const {
 std::string DecimalCommaWatch::refusal(const Tell& tell) {
     std::string pointed = tell.number;
     pointed[pointed.find(',')] = '.';
-    return "holds " + tell.number + " on line " + std::to_string(tell.lineNumber) +
+    return "holds " + tell.number + " on line " + integerText(tell.lineNumber) +
            ", which is read as two values: the decimal sign is a point, as in " + pointed + ".";
 }

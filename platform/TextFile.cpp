@@ -266,7 +266,7 @@ std::size_t lineNumberAt(std::string_view text, std::size_t at) noexcept {
 // file refused by the line of its fault.
 std::string utf16Text(const std::string& path, std::string_view bytes, bool bigEndian) {
     Utf16Decoded d = decodeUtf16(bytes, bigEndian);
-    const std::string line = std::to_string(lineNumberAt(d.text, d.faultAt));
+    const std::string line = integerText(lineNumberAt(d.text, d.faultAt));
     if (d.fault == Utf16Decoded::Fault::OddLength)
         refuseText(path, "starts with the byte order mark of a UTF-16 text, but ends on line " + line +
                              " in half a character (its length is an odd number of bytes).");
@@ -275,7 +275,7 @@ std::string utf16Text(const std::string& path, std::string_view bytes, bool bigE
                              " holds half of a surrogate pair without its other half (code unit " +
                              hexDigits(d.unit, 4) + "), which is no character.");
     if (const std::size_t nul = d.text.find('\0'); nul != std::string::npos)
-        refuseText(path, "holds a NUL character on line " + std::to_string(lineNumberAt(d.text, nul)) +
+        refuseText(path, "holds a NUL character on line " + integerText(lineNumberAt(d.text, nul)) +
                              ": it is not a text file.");
     return std::move(d.text);
 }
@@ -315,14 +315,14 @@ std::vector<std::string> readTextFileLines(const std::string& path) {
         // No text holds a NUL: a file with one is no text, or UTF-16 that
         // lost its mark, whose every other byte is NUL for Latin letters.
         if (scan.nul != std::string_view::npos)
-            refuseText(path, "holds a NUL byte on line " + std::to_string(lineNumberAt(body, scan.nul)) +
+            refuseText(path, "holds a NUL byte on line " + integerText(lineNumberAt(body, scan.nul)) +
                                  ": it is not a text file (or a UTF-16 text without its byte order mark).");
         if (scan.notUtf8 != std::string_view::npos) {
             // A file that says it is UTF-8 and is not is damaged: read as
             // Windows-1252, its mark would become three letters of line 1.
             if (marked)
                 refuseText(path, "starts with the byte order mark of a UTF-8 text, but line " +
-                                     std::to_string(lineNumberAt(body, scan.notUtf8)) + " holds the byte " +
+                                     integerText(lineNumberAt(body, scan.notUtf8)) + " holds the byte " +
                                      hexDigits(static_cast<unsigned char>(body[scan.notUtf8]), 2) +
                                      ", which is no part of a UTF-8 character.");
             decoded = decodeToUtf8(body, CodePage::Windows1252);

@@ -31,7 +31,7 @@ std::vector<std::string> readLines(const std::string& path) {
 }
 
 std::string counted(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+    return integerText(n) + " " + (n == 1 ? one : many);
 }
 
 // What a file of rows is, for the matrix reader and its refusals.
@@ -97,15 +97,15 @@ struct RowFile {
         } else if (const std::string cause1 = lineCause(line1, 1, others); !cause1.empty() || agreeAgainstIt) {
             refuse(f.path, "holds " + counted(f.need(), "value", "values") + " on line 1, where " +
                                (after == 1 ? "the line after it holds " : "the lines after it hold ") +
-                               std::to_string(others) + ": every line must hold as many." + cause1);
+                               integerText(others) + ": every line must hold as many." + cause1);
         }
     }
     if (pieces < f.need())
-        refuse(f.path, "has only " + counted(pieces, "value", "values") + " on line " + std::to_string(number) + ", " +
-                           std::to_string(f.count) + " are needed." + cause);
+        refuse(f.path, "has only " + counted(pieces, "value", "values") + " on line " + integerText(number) + ", " +
+                           integerText(f.count) + " are needed." + cause);
     const std::string shape = f.underHeader() ? "its header names " + counted(f.need(), "period", "periods") + f.headerNote
-                                              : "its first line holds " + std::to_string(f.count);
-    refuse(f.path, "holds " + std::to_string(commaValueCount(line)) + " values on line " + std::to_string(number) +
+                                              : "its first line holds " + integerText(f.count);
+    refuse(f.path, "holds " + integerText(commaValueCount(line)) + " values on line " + integerText(number) +
                        ", where " + shape + ": every line must hold as many." + cause);
 }
 
@@ -117,8 +117,8 @@ struct RowFile {
     std::string cause = separatorCause(f.lines[i], number);
     if (cause.empty() && i == 0 && !f.underHeader() && column > commaValueCount(f.lines[i]))
         cause = emptyEndCause(f.lines[i], number);
-    refuse(f.path, "holds \"" + visibleText(piece) + "\" on line " + std::to_string(number) + ", column " +
-                       std::to_string(column) + ", which is not a number." + cause);
+    refuse(f.path, "holds \"" + visibleText(piece) + "\" on line " + integerText(number) + ", column " +
+                       integerText(column) + ", which is not a number." + cause);
 }
 
 // The matrix of rows 1..rowCount and columns 1..count read from the lines
@@ -140,8 +140,8 @@ Matrix readRows(const RowFile& f) {
             for (std::size_t c = 0; c < need && pieces.next(piece); ++c)
                 if (piece.empty())
                     throw AppError(RuntimeErrors::InvalidArgument,
-                                   "There is missing value in row " + std::to_string(i + 1) + " and column " +
-                                       std::to_string(c + 1) + " in the dataset." +
+                                   "There is missing value in row " + integerText(i + 1) + " and column " +
+                                       integerText(c + 1) + " in the dataset." +
                                        (i == 0 && !f.underHeader() && c >= commaValueCount(lines[i])
                                             ? emptyEndCause(lines[i], 1)
                                             : std::string()),
@@ -152,14 +152,14 @@ Matrix readRows(const RowFile& f) {
     // would have the line count blamed, which is not what is wrong.
     for (std::size_t i = f.first; i < lines.size(); ++i)
         if (isBlankLine(lines[i]))
-            refuse(f.path, "has an empty line " + std::to_string(i + 1) + ": every line " + f.eachLine + " one " +
+            refuse(f.path, "has an empty line " + integerText(i + 1) + ": every line " + f.eachLine + " one " +
                                (f.rows == Rows::Points ? "point." : "region."));
     const std::size_t held = lines.size() - f.first;
     if (held != static_cast<std::size_t>(f.rowCount))
-        refuse(f.path, "holds " + std::to_string(held) + " " + f.rowsHeld +
+        refuse(f.path, "holds " + integerText(held) + " " + f.rowsHeld +
                            (f.rows == Rows::Points
-                                ? " but the point coordinate file holds " + std::to_string(f.rowCount) + " points."
-                                : " but the study area has " + std::to_string(f.rowCount) + " regions."));
+                                ? " but the point coordinate file holds " + integerText(f.rowCount) + " points."
+                                : " but the study area has " + integerText(f.rowCount) + " regions."));
     for (std::size_t i = f.first; i < lines.size(); ++i)
         if (!f.fits(i)) refuseShape(f, i);
 
@@ -193,7 +193,7 @@ std::vector<std::string> Lines(const Matrix& cusum, std::int32_t rows, std::int3
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(rows) + 1);
     std::string header;
-    for (std::int32_t p = 1; p <= periods; ++p) header += "period" + std::to_string(p) + ",";
+    for (std::int32_t p = 1; p <= periods; ++p) header += "period" + integerText(p) + ",";
     lines.push_back(std::move(header));
     for (std::int32_t r = 1; r <= rows; ++r) {
         std::string line;
@@ -272,8 +272,8 @@ Loaded Read(const std::string& path, std::int32_t rowCount, Rows rows, std::int3
     Loaded out;
     const std::size_t columns = commaPieceCount(lines.front());
     if (columns > static_cast<std::size_t>(mostColumns))
-        refuse(path, "has " + std::to_string(columns) + " values on its first line; a run can have at most " +
-                         std::to_string(mostColumns) + " periods.");
+        refuse(path, "has " + integerText(columns) + " values on its first line; a run can have at most " +
+                         integerText(mostColumns) + " periods.");
     out.columns = static_cast<std::int32_t>(columns);
     out.z = readRows(RowFile{path, lines, 0, out.columns, rowCount, rows, "lines", "must hold the values of", ""});
     return out;

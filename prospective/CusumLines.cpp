@@ -30,7 +30,7 @@ std::string periodHeader() { return "  Year   Cusum     Region of max cusum valu
 std::string rule() { return std::string(82, '-'); }
 
 std::string periodLine(std::int64_t label, double maxCusum, const std::string& region) {
-    return R(std::to_string(label), 5) + "  " + R(formatMask(finite(maxCusum), "###0.00"), 7) + "     " +
+    return R(integerText(label), 5) + "  " + R(formatMask(finite(maxCusum), "###0.00"), 7) + "     " +
            R(region, 16);
 }
 
@@ -60,7 +60,7 @@ std::vector<std::string> report(const CusumState& c, std::int32_t regionCount) {
     std::string periods, regions, maxima;
     for (std::int32_t p = 1; p <= t; ++p) {
         const auto k = static_cast<std::size_t>(p);
-        periods += R("period" + std::to_string(p), 18) + ", ";
+        periods += R("period" + integerText(p), 18) + ", ";
         regions += R(c.maxCusumRegion[k], 18) + ", ";
         maxima += R(formatMask(finite(c.maxCusum[k]), "0.0000"), 18) + ", ";
     }
@@ -73,7 +73,7 @@ std::vector<std::string> report(const CusumState& c, std::int32_t regionCount) {
     out.push_back(std::string(18, ' ') + "Table of cusum for a given period in each region" + std::string(15, ' '));
     out.emplace_back();
     std::string head = R("RegionID", 36) + ", ";
-    for (std::int32_t p = 1; p <= t; ++p) head += R("period" + std::to_string(p), 7) + ", ";
+    for (std::int32_t p = 1; p <= t; ++p) head += R("period" + integerText(p), 7) + ", ";
     out.push_back(head);
     out.push_back(longRule);
     for (std::int32_t i = 1; i <= n; ++i) {

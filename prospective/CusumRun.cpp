@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/DbfTable.h"
+#include "platform/Format.h"
 
 namespace CusumRun {
 
@@ -15,8 +16,8 @@ namespace {
 }  // namespace
 
 std::string tooManyPeriodsText(std::int64_t periods) {
-    return "A run can have at most " + std::to_string(kMostPeriods) + " periods; these data have " +
-           std::to_string(periods) + ".";
+    return "A run can have at most " + integerText(kMostPeriods) + " periods; these data have " +
+           integerText(periods) + ".";
 }
 
 void checkPeriodCount(std::int64_t shown) {
@@ -39,10 +40,10 @@ void checkArea(const AppState& s, const Continuation* from) {
     const std::int32_t n = s.area.regionCount;
     if (!s.area.dbfRecordset) refuse("No attribute table is open.");
     if (s.area.dbfRecordset->RecordCount() != n)
-        refuse("The attribute table holds " + std::to_string(s.area.dbfRecordset->RecordCount()) +
-               " records but the shapefile has " + std::to_string(n) + " regions.");
+        refuse("The attribute table holds " + integerText(s.area.dbfRecordset->RecordCount()) +
+               " records but the shapefile has " + integerText(n) + " regions.");
     if (from && from->start.size() != static_cast<std::size_t>(n) + 1)
-        refuse("The loaded cusum file does not hold one row for each of the " + std::to_string(n) + " regions.");
+        refuse("The loaded cusum file does not hold one row for each of the " + integerText(n) + " regions.");
 }
 
 Work compute(const AppState& s, Periods&& in, double k, double h, double sigma, const Continuation* from) try {

@@ -34,13 +34,13 @@ Loaded Read(const std::string& path) try {
         refuse("ID, XY Coordinates file was misspecified. " +
                (isBlankLine(lines.front())
                     ? std::string("Line 1 is empty.")
-                    : "Line 1 holds " + std::to_string(fields) + (fields == 1 ? " field" : " fields") +
+                    : "Line 1 holds " + integerText(fields) + (fields == 1 ? " field" : " fields") +
                           ", where 3 are needed (an ID, then X and Y)." + lineCause(lines.front(), 1, 3, 1)));
     Loaded out;
     out.points.assign(lines.size() + 1, CentroidRecord{});
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::size_t number = i + 1;
-        const std::string where = " on line " + std::to_string(number) + " of \"" + path + "\"";
+        const std::string where = " on line " + integerText(number) + " of \"" + path + "\"";
         // A line of another shape than the first is refused whole: a fourth
         // value is most often a coordinate written with a decimal comma,
         // whose halves would be read as X and Y. Empty pieces after the
@@ -49,10 +49,10 @@ Loaded Read(const std::string& path) try {
         if (values < 3)
             refuse("There is no ID with X and Y coordinates" + where + ": " +
                    (isBlankLine(lines[i]) ? std::string("the line is empty.")
-                                          : "it holds " + std::to_string(values) + (values == 1 ? " value" : " values") +
+                                          : "it holds " + integerText(values) + (values == 1 ? " value" : " values") +
                                                 ", where the first line holds 3." + separatorCause(lines[i], number)));
         if (values > 3)
-            refuse("There are " + std::to_string(values) + " values" + where +
+            refuse("There are " + integerText(values) + " values" + where +
                    ", where the first line holds 3: every line must hold an ID with X and Y coordinates." +
                    lineCause(lines[i], number, 3, 1));
         CommaPieces split(lines[i]);
@@ -71,7 +71,7 @@ Loaded Read(const std::string& path) try {
     out.count = static_cast<std::int32_t>(lines.size());
     if (const auto far = modFunctions::FindFarCoordinate(out.points, out.count))
         refuse("The " + std::string(far.isY ? "Y" : "X") + " coordinate " + formatGeneral(far.value) + " on line " +
-               std::to_string(far.record) + " of \"" + path + "\" " + modFunctions::kFarCoordinateReason);
+               integerText(far.record) + " of \"" + path + "\" " + modFunctions::kFarCoordinateReason);
     return out;
 } catch (const std::bad_alloc&) {
     raiseTooLargeToRead(path, kSource);
@@ -123,13 +123,13 @@ Result Run(const std::vector<CentroidRecord>& points, std::int32_t pointCount, c
            const CusumFile::Loaded* saved, const modFunctions::FarCoordinate& drawnApart) try {
     const std::int32_t n = pointCount, t = periodCount;
     if (z.rows() != n + 1 || z.cols() < t + 1 || t < 1)
-        refuse("The z-score file does not hold a line of values for each of the " + std::to_string(n) +
+        refuse("The z-score file does not hold a line of values for each of the " + integerText(n) +
                " points; read it again.");
     std::int32_t p = 0;
     if (saved) {
         p = static_cast<std::int32_t>(saved->periodCount);
         if (saved->cusum.rows() != n + 1 || saved->cusum.cols() < p + 1 || p < 0)
-            refuse("The saved cusum file does not hold a row for each of the " + std::to_string(n) +
+            refuse("The saved cusum file does not hold a row for each of the " + integerText(n) +
                    " points; read it again.");
     }
     Result r;
@@ -180,7 +180,7 @@ Result Run(const std::vector<CentroidRecord>& points, std::int32_t pointCount, c
     return r;
 } catch (const std::bad_alloc&) {
     raiseOutOfMemory(kSource, "There is not enough memory left to run the cusum on these " +
-                                  std::to_string(pointCount) + " points.");
+                                  integerText(pointCount) + " points.");
 }
 
 std::vector<std::string> PeriodListLines(const Result& r) {
@@ -200,7 +200,7 @@ std::string PointCaption(const Result& r, std::int32_t point, std::int32_t perio
     const double c = period >= 0 && period < r.cusum.cols() && point >= 0 && point < r.cusum.rows()
                          ? r.cusum(point, period)
                          : 0.0;
-    return r.labels.at(static_cast<std::size_t>(point)) + " in " + std::to_string(period) + ": ---> " +
+    return r.labels.at(static_cast<std::size_t>(point)) + " in " + integerText(period) + ": ---> " +
            formatMask(c, "0.00");
 }
 

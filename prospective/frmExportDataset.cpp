@@ -195,8 +195,8 @@ Matrix frmExportDataset::Compute(const StudyAreaState& area, int obsStart, int e
     const DbfTable& table = *area.dbfRecordset;
     const std::int32_t n = area.regionCount;
     if (table.RecordCount() != n)
-        refuse("The attribute table holds " + std::to_string(table.RecordCount()) + " records but the shapefile has " +
-               std::to_string(n) + " regions.");
+        refuse("The attribute table holds " + integerText(table.RecordCount()) + " records but the shapefile has " +
+               integerText(n) + " regions.");
     if (periods < 1 || obsStart < 0 || expStart < 0 || obsStart + periods > table.FieldCount() ||
         expStart + periods > table.FieldCount())
         refuse(kBadRange);
@@ -211,9 +211,9 @@ Matrix frmExportDataset::Compute(const StudyAreaState& area, int obsStart, int e
                 const std::string& name = table.Fields()[static_cast<std::size_t>(field)].Name;
                 if (const auto problem = countProblem(table.ValueAt(i, field), v, i, name))
                     refuse(problem->placed ? problem->text
-                                           : problem->text + " (field " + name + ", record " + std::to_string(i) + ")");
+                                           : problem->text + " (field " + name + ", record " + integerText(i) + ")");
                 if (which == 1 && dividesByE && v == 0.0)
-                    refuse("The expected count of record " + std::to_string(i) + " in field " + name +
+                    refuse("The expected count of record " + integerText(i) + " in field " + name +
                            " is 0; the Poisson and Rossi z-values divide by it.");
                 into(i, t) = v;
             }

@@ -45,12 +45,12 @@ void ShowRegionChart(AppContext& ctx) {
     c.regionChartData =
         CusumChart::show(chart, rows, c.hValue, rows, [&](Eigen::Index p) { return c.cusumValues(r, p); });
 
-    std::string text = std::to_string(r);
+    std::string text = integerText(r);
     if (s.area.dbfRecordset) {
         const std::int16_t period = s.shared.currentPeriod;
         const double value = period >= 1 && period < c.cusumValues.cols() ? c.cusumValues(r, period) : 0.0;
         text = CusumLines::regionName(*s.area.dbfRecordset, r, c.primaryIdField, c.secondaryIdField) + " in " +
-               std::to_string(period) + ": ---> " + formatMask(value, "0.00");
+               integerText(period) + ": ---> " + formatMask(value, "0.00");
     }
     g->Text1->setText(QString::fromStdString(text));
 }

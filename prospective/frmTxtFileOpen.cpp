@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Format.h"
 #include "prospective/frmUnivariate.h"
 #include "prospective/modFileSaveOpen.h"
 #include "ui/Dialogs.h"
@@ -101,8 +102,8 @@ void frmTxtFileOpen::cmdOK_Click() {
         return;
     }
     if (c.previousCusum.rows() != static_cast<Eigen::Index>(n) + 1) {
-        dialogs().warning("The loaded cusum file holds " + std::to_string(c.previousCusum.rows() - 1) +
-                          " rows of cusums but the study area has " + std::to_string(n) + " regions.");
+        dialogs().warning("The loaded cusum file holds " + integerText(c.previousCusum.rows() - 1) +
+                          " rows of cusums but the study area has " + integerText(n) + " regions.");
         return;
     }
     // The cusum window reads k, h, the bandwidth and the data option.

@@ -22,7 +22,7 @@ namespace {
     throw AppError(RuntimeErrors::InvalidArgument, text, kDataErrorSource);
 }
 
-std::string regionText(std::int32_t i) { return std::to_string(i); }
+std::string regionText(std::int32_t i) { return integerText(i); }
 
 double finiteOr(double v, const char* what) {
     if (!std::isfinite(v)) refuse(std::string("The test gave no finite value for ") + what +
@@ -112,11 +112,11 @@ std::string countOverflowText(const modClusterDetection::CountOverflow& over, co
     const bool total = over.cause == modClusterDetection::CountOverflow::Cause::CaseTotal;
     const double held = over.observedSide ? c.observed[k] : c.popCase ? c.population[k] : c.expected[k];
     return std::string("Data include values too ") + (over.tooSmall ? "small" : "large") +
-           " to compute with. Record " + std::to_string(k) + " of the field '" +
+           " to compute with. Record " + integerText(k) + " of the field '" +
            (over.observedSide ? c.countField : c.baseField) + "' holds " + formatGeneral(held) + " and " +
            (total ? std::string("the ") + (c.popCase ? "case" : "observed") + " counts add up to " +
                         formatGeneral(c.totalCases)
-                  : "the observed and expected counts of region " + std::to_string(k) + " are " +
+                  : "the observed and expected counts of region " + integerText(k) + " are " +
                         formatGeneral(c.observed[k]) + " and " + formatGeneral(c.expected[k])) +
            ": " + modClusterDetection::CountOverflowReason(over.cause, c.n, "regions") +
            ", which is beyond what this program can hold. Check data and try again!";

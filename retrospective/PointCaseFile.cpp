@@ -19,7 +19,7 @@ namespace {
     throw AppError(RuntimeErrors::InvalidArgument, text, kRefusalSource);
 }
 
-std::string lineText(std::size_t line) { return "Line " + std::to_string(line); }
+std::string lineText(std::size_t line) { return "Line " + integerText(line); }
 
 const char* fieldName(std::size_t field, Format format) {
     switch (field) {
@@ -55,10 +55,10 @@ PointCaseData parse(const std::vector<std::string>& lines, Format format) {
             if (i == 1)
                 refuse(std::string(kFormatMessage) + " " +
                        (isBlankLine(line) ? std::string("Line 1 is empty.")
-                                          : "Line 1 holds " + std::to_string(fields) +
+                                          : "Line 1 holds " + integerText(fields) +
                                                 (fields == 1 ? " field" : " fields") +
                                                 ", where 5 are needed (an ID, X, Y and two counts)." + cause));
-            refuse(lineText(i) + " holds " + std::to_string(fields) +
+            refuse(lineText(i) + " holds " + integerText(fields) +
                    " comma-separated fields instead of five (ID, X, Y and two counts)." + cause);
         }
         const std::vector<std::string> f = splitCommas(line);
@@ -117,12 +117,12 @@ PointCaseData parse(const std::vector<std::string>& lines, Format format) {
         if (format == Format::PopulationCase)
             refuse(lineText(k) + " holds values too large to compute with: its case count (" +
                    formatGeneral(d.observed[k]) + ") brings the case counts of the file to " +
-                   formatGeneral(T) + ", and the expected count of line " + std::to_string(i) +
+                   formatGeneral(T) + ", and the expected count of line " + integerText(i) +
                    ", derived from that total divided by the populations of the file (they add up to " +
                    formatGeneral(P) + "), is beyond what this program can hold.");
         refuse(lineText(k) + " holds values too small to compute with: its observed count (" +
                formatGeneral(d.observed[k]) + ") is the largest of the observed counts of the file (they add up "
-               "to " + formatGeneral(T) + "), and the expected count of line " + std::to_string(i) + " (" +
+               "to " + formatGeneral(T) + "), and the expected count of line " + integerText(i) + " (" +
                formatGeneral(d.expected[i]) + ") divided by that total is beyond what this program can hold.");
     };
     for (std::size_t i = 1; i <= n; ++i) {

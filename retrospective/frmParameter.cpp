@@ -258,8 +258,8 @@ std::optional<frmParameterCounts> frmParameter::readData() {
 
     const std::int32_t n = ctx_.state.area.regionCount;
     if (table->RecordCount() != n) {
-        d.warning("The attribute table has " + std::to_string(table->RecordCount()) + " records but the shapefile has " +
-                  std::to_string(n) + " regions. Every region needs exactly one record.");
+        d.warning("The attribute table has " + integerText(table->RecordCount()) + " records but the shapefile has " +
+                  integerText(n) + " regions. Every region needs exactly one record.");
         return std::nullopt;
     }
 
@@ -305,7 +305,7 @@ std::optional<frmParameterCounts> frmParameter::readData() {
     auto readId = [&](std::int32_t k, int field, const QComboBox* combo, TextArray& out) {
         const DbfValue v = table->ValueAt(k, field);
         if (v.IsNull()) {
-            d.warning("The ID field '" + comboText(combo) + "' has no value in record " + std::to_string(k) +
+            d.warning("The ID field '" + comboText(combo) + "' has no value in record " + integerText(k) +
                       ". Choose an ID field that names every region.");
             return false;
         }
@@ -335,9 +335,9 @@ std::optional<frmParameterCounts> frmParameter::readData() {
     auto refuseAt = [&](std::size_t record, int field, const char* how, double value, const char* totals,
                         double total, std::size_t region, const std::string& what) {
         d.warning(std::string("Data include values too ") + how + " to compute with. Record " +
-                  std::to_string(record) + " of the field '" + table->Field(field).Name + "' holds " +
+                  integerText(record) + " of the field '" + table->Field(field).Name + "' holds " +
                   formatGeneral(value) + " and the " + totals + " add up to " + formatGeneral(total) +
-                  ": the expected count of region " + std::to_string(region) + " " + what +
+                  ": the expected count of region " + integerText(region) + " " + what +
                   ". Check data and try again!");
     };
     auto refuse = [&](std::size_t i, const char* how, double value, const char* totals, double total,
@@ -365,7 +365,7 @@ std::optional<frmParameterCounts> frmParameter::readData() {
                 } else {
                     const std::size_t k = largestCount();
                     refuseAt(k, countField, "large", observed[k], "case counts", totalCases, i,
-                             "is derived from that total times the population of region " + std::to_string(i) + " (" +
+                             "is derived from that total times the population of region " + integerText(i) + " (" +
                                  formatGeneral(population[i]) +
                                  "), which is beyond what this program can hold");
                 }
@@ -407,7 +407,7 @@ std::optional<frmParameterCounts> frmParameter::readData() {
             double others = 0.0;
             for (std::size_t j = 1; j < size; ++j)
                 if (j != k) others += population[j];
-            d.warning("Data include values too large to compute with. Record " + std::to_string(k) + " of the field '" +
+            d.warning("Data include values too large to compute with. Record " + integerText(k) + " of the field '" +
                       table->Field(baseField).Name + "' holds " + formatGeneral(population[k]) +
                       " and the populations of the other records add up to " + formatGeneral(others) +
                       ": they are lost in the total, and the share of the cases expected in the other regions comes "

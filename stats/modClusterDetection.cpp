@@ -44,7 +44,7 @@ Index chunks(Index n) { return (n + kChunk - 1) / kChunk; }
     raiseOutOfMemory(source, "There is not enough memory left for the kernel matrices of this run.");
 }
 
-std::string regionText(Index i) { return std::to_string(i); }
+std::string regionText(Index i) { return integerText(i); }
 
 std::size_t at(Index i) { return static_cast<std::size_t>(i); }
 
@@ -935,7 +935,7 @@ CountOverflow FindCountOverflow(const DoubleArray& observed, const DoubleArray& 
 }
 
 std::string CountOverflowReason(CountOverflow::Cause cause, std::int32_t n, const std::string& rows) {
-    const std::string over = " of the " + std::to_string(n) + " " + rows + " (up to " + std::to_string(n) +
+    const std::string over = " of the " + integerText(n) + " " + rows + " (up to " + integerText(n) +
                              " times over, at some bandwidths)";
     switch (cause) {
     case CountOverflow::Cause::CaseTotal: return "the score statistics divide by the square of that total";

@@ -7,6 +7,7 @@
 
 #include "platform/CpuState.h"
 #include "platform/Error.h"
+#include "platform/Format.h"
 #include "stats/KernelMemory.h"
 #include "stats/ParallelFor.h"
 
@@ -53,7 +54,7 @@ void CheckStudyArea(std::int32_t regionCount, const std::vector<CentroidRecord>&
     for (std::int32_t i = 1; i <= regionCount; ++i) {
         const CentroidRecord& c = centroids[static_cast<std::size_t>(i)];
         if (!std::isfinite(c.X) || !std::isfinite(c.Y))
-            refuse(std::string("The centroid of ") + w.one + " " + std::to_string(i) + " is not a finite point.");
+            refuse(std::string("The centroid of ") + w.one + " " + integerText(i) + " is not a finite point.");
     }
 }
 
@@ -121,7 +122,7 @@ Matrix CalcSpatialWeights(double& sigma, std::int32_t regionCount, const std::ve
         const double l = length[static_cast<std::size_t>(i)];
         if (!(l > 0.0) || !std::isfinite(l))
             throw AppError(RuntimeErrors::DivisionByZero,
-                           std::string("The kernel weights of ") + words.one + " " + std::to_string(i) +
+                           std::string("The kernel weights of ") + words.one + " " + integerText(i) +
                                " cannot be scaled.",
                            kErrorSource);
     }
@@ -144,8 +145,8 @@ Matrix Smooth(const Matrix& weights, const Matrix& z, std::int32_t periodCount, 
     for (std::int32_t i = 1; i <= n; ++i)
         for (std::int32_t p = 1; p <= t; ++p)
             if (!std::isfinite(z(i, p)))
-                refuse(std::string("The z-value of ") + wordsFor(rows).one + " " + std::to_string(i) + " in period " +
-                       std::to_string(p) + " is not a finite number.");
+                refuse(std::string("The z-value of ") + wordsFor(rows).one + " " + integerText(i) + " in period " +
+                       integerText(p) + " is not a finite number.");
 
     // The periods of a region lie side by side, so that the sum over j of
     // every period of region i runs along memory; each sum still adds its
@@ -195,8 +196,8 @@ CusumRun Recursion(const Matrix& smoothed, std::int32_t regionCount, std::int32_
             if (c < 0.0) c = 0.0;
             if (!std::isfinite(c))
                 throw AppError(RuntimeErrors::Overflow,
-                               std::string("The cusum of ") + wordsFor(rows).one + " " + std::to_string(i) +
-                                   " in period " + std::to_string(p) + " is not a finite number.",
+                               std::string("The cusum of ") + wordsFor(rows).one + " " + integerText(i) +
+                                   " in period " + integerText(p) + " is not a finite number.",
                                kErrorSource);
             r.cusum(i, p) = c;
             if (c > r.maxCusum[static_cast<std::size_t>(p)]) {

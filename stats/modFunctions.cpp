@@ -226,7 +226,7 @@ FarCoordinate FindPointDrawnApart(const std::vector<DevicePoint>& drawn, const s
 
 std::string PointDrawnApartText(const FarCoordinate& apart, const std::vector<CentroidRecord>& points) {
     const std::string& id = points.at(static_cast<std::size_t>(apart.record)).ID;
-    return "the point on line " + std::to_string(apart.record) + (id.empty() ? "" : " (" + visibleText(id) + ")") +
+    return "the point on line " + integerText(apart.record) + (id.empty() ? "" : " (" + visibleText(id) + ")") +
            " lies so far from the others, at the " + (apart.isY ? "Y" : "X") + " coordinate " +
            formatGeneral(apart.value) + ", that the map draws all the others on one spot";
 }

@@ -17,8 +17,6 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/frmCalculatePValue.h"
 #include "map/frmPolygonSHP.h"
@@ -46,13 +44,6 @@ namespace fs = std::filesystem;
 // What the walk saw, one entry a line: the texts of a window's lists,
 // labels and boxes, the bytes of the files written, the messages shown.
 using Transcript = std::vector<std::string>;
-
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 template <typename T>
 std::vector<T*> byName(QWidget* w) {
@@ -99,7 +90,7 @@ void addShown(Transcript& t, const std::string& step, QWidget* w) {
 }
 
 void addFile(Transcript& t, const std::string& step, const std::string& path) {
-    t.push_back(step + " wrote " + fs::path(path).filename().string() + ":\n" + withoutDir(fileBytes(path)));
+    t.push_back(step + " wrote " + fs::path(path).filename().string() + ":\n" + withoutDir(fileContents(path)));
 }
 
 class FrameLocale : public FrameTest, public ::testing::WithParamInterface<const char*> {

@@ -5,6 +5,10 @@
 #include "platform/Format.h"
 #include "tests/support/GlobalLocale.h"
 
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 TEST(FormatMaskTest, Table) {
@@ -225,6 +229,53 @@ TEST(FormatGeneralTest, Table) {
     }
 }
 
+// Whole numbers write as they always did (std::to_string's text), at the
+// ends of every width; a floating-point value or a bool is refused when
+// the program is compiled, since std::to_string would write a double with
+// the locale's decimal sign.
+template <typename T>
+concept WritesAsAWholeNumber = requires(T value) { integerText(value); };
+static_assert(WritesAsAWholeNumber<int> && WritesAsAWholeNumber<std::int64_t> && WritesAsAWholeNumber<std::size_t>);
+static_assert(!WritesAsAWholeNumber<double> && !WritesAsAWholeNumber<float> && !WritesAsAWholeNumber<long double>);
+static_assert(!WritesAsAWholeNumber<bool>);
+
+TEST(IntegerTextTest, WritesEachWholeNumberAsToStringDid) {
+    using Int = std::numeric_limits<int>;
+    using Int64 = std::numeric_limits<std::int64_t>;
+    using UInt64 = std::numeric_limits<std::uint64_t>;
+    using Size = std::numeric_limits<std::size_t>;
+    const struct {
+        std::string text;
+        std::string before;
+    } cases[] = {
+        {integerText(0), std::to_string(0)},
+        {integerText(-1), std::to_string(-1)},
+        {integerText(32767), std::to_string(32767)},
+        {integerText(Int::min()), std::to_string(Int::min())},
+        {integerText(Int::max()), std::to_string(Int::max())},
+        {integerText(Int64::min()), std::to_string(Int64::min())},
+        {integerText(Int64::max()), std::to_string(Int64::max())},
+        {integerText(UInt64::max()), std::to_string(UInt64::max())},
+        {integerText(Size::max()), std::to_string(Size::max())},
+        {integerText(std::numeric_limits<unsigned>::max()), std::to_string(std::numeric_limits<unsigned>::max())},
+        {integerText(static_cast<short>(-32768)), std::to_string(static_cast<short>(-32768))},
+        {integerText(static_cast<std::int8_t>(-128)), std::to_string(static_cast<std::int8_t>(-128))},
+        {integerText(static_cast<std::uint8_t>(255)), std::to_string(static_cast<std::uint8_t>(255))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        EXPECT_EQ(c.text, c.before);
+    }
+    EXPECT_EQ(integerText(-9223372036854775807LL - 1), "-9223372036854775808");
+    EXPECT_EQ(integerText(18446744073709551615ULL), "18446744073709551615");
+    // No desktop's locale changes it: no digit grouping, no other minus.
+    for (const char* locale : {kCommaLocale, kTurkishLocale}) {
+        SCOPED_TRACE(locale);
+        const GlobalLocale global(locale);
+        EXPECT_EQ(integerText(-1234567), "-1234567");
+    }
+}
+
 TEST(ParseNumberTest, AcceptsOrdinaryNumbers) {
     struct Case {
         const char* text;
@@ -257,6 +308,75 @@ TEST(ParseNumberTest, RejectsWhatIsNotAFiniteNumber) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(parseNumber(text).has_value());
         EXPECT_FALSE(isNumeric(text));
+    }
+}
+
+// A number written out in full, digit by digit, beyond the largest double
+// (1 and 400 zeros) is refused with or without a sign, a fraction or an
+// exponent that leaves it beyond; one that the exponent brings back within
+// the doubles reads as the number it is, and one written out below the
+// smallest reads as 0.
+TEST(ParseNumberTest, ANumberWrittenOutBeyondTheDoublesIsRefused) {
+    const std::string beyond = "1" + std::string(400, '0');
+    const std::string below = "0." + std::string(400, '0') + "1";
+    const struct {
+        std::string text;
+        std::optional<double> value;
+    } cases[] = {
+        {beyond, std::nullopt},
+        {"+" + beyond, std::nullopt},
+        {"-" + beyond, std::nullopt},
+        {beyond + ".5", std::nullopt},
+        {"-" + beyond + ".0", std::nullopt},
+        {beyond + ".", std::nullopt},
+        {"000" + beyond, std::nullopt},
+        {" " + beyond + " ", std::nullopt},
+        {beyond + "e-10", std::nullopt},
+        {beyond + "e0", std::nullopt},
+        {below + "e710", std::nullopt},
+        // Within the doubles after its exponent, or below them.
+        {beyond + "e-100", 1e300},
+        {"-" + beyond + ".0e-400", -1.0},
+        {below + "e400", 0.1},
+        {below + "e709", 1e308},
+        {below, 0.0},
+        {"-" + below + "e-10", 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.size() > 30 ? c.text.substr(0, 12) + "..." + c.text.substr(c.text.size() - 12) : c.text);
+        EXPECT_EQ(parseNumber(c.text), c.value);
+    }
+}
+
+// An exponent of more digits than a 64-bit integer holds is read exactly
+// when its leading zeros leave it small, and otherwise refused (a value
+// beyond the doubles) or read as 0 (below them); never wrapped round into
+// another exponent.
+TEST(ParseNumberTest, AnExponentOfNineteenOrMoreDigitsIsReadExactlyOrRefused) {
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"1e0000000000000000001", 10.0},
+        {"1e+00000000000000000000002", 100.0},
+        {"-2.5e-0000000000000000000000001", -0.25},
+        {"1e-00000000000000000000000308", 1e-308},
+        {"1e99999999999999999999", std::nullopt},
+        {"-1e99999999999999999999", std::nullopt},
+        {"1e-99999999999999999999", 0.0},
+        {"0e99999999999999999999", 0.0},
+        {"0.000e+99999999999999999999", 0.0},
+        {"-0e99999999999999999999", 0.0},
+        // 2^63 and 2^64 + 1, where a 64-bit exponent wraps round to a
+        // negative one and to 1.
+        {"1e9223372036854775808", std::nullopt},
+        {"1e18446744073709551617", std::nullopt},
+        {"1e-18446744073709551617", 0.0},
+        {"1e-9223372036854775809", 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseNumber(c.text), c.value);
     }
 }
 

@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "map/frmPolygonSHP.h"
 #include "platform/Format.h"
@@ -93,13 +92,6 @@ ResultLines expectedSingle(AppState e, ClusterTest test, double sigma) {
     }
     r.local.push_back(rule);
     return r;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 std::string joinCrLf(const std::vector<std::string>& lines) {
@@ -207,7 +199,7 @@ TEST_P(RetroSingleRun, ListsEqualTheEngineFormatted) {
     EXPECT_TRUE(h->dlg->messages.empty());
     const auto lines = ClusterLines::singleReport(state(), test).lines;
     EXPECT_EQ(lines.size(), (m ? 11u : 15u) + 12u);
-    EXPECT_EQ(readFile(path), joinCrLf(lines));
+    EXPECT_EQ(fileContents(path), joinCrLf(lines));
     ASSERT_EQ(h->dlg->fileCalls.size(), 1u);
     EXPECT_TRUE(h->dlg->fileCalls[0].save);
     EXPECT_EQ(h->dlg->fileCalls[0].request.filter, "Text File (*.txt)|*.txt");
@@ -414,7 +406,7 @@ TEST_F(RetroWindow, RangeRunFillsTablesListAndChart) {
     w->cmdSave_Click();
     const auto lines = ClusterLines::rangeReport(state(), ClusterTest::Unadjusted);
     EXPECT_EQ(lines.size(), 15u);
-    EXPECT_EQ(readFile(path), joinCrLf(lines));
+    EXPECT_EQ(fileContents(path), joinCrLf(lines));
 
     // Choosing "Single value" closes the chart.
     w->selectSingleSigma();
@@ -646,7 +638,7 @@ TEST_F(RetroWindow, AReportThatCannotBeSavedSaysWhyAndChangesNoFile) {
         EXPECT_EQ(h->dlg->messages[0].icon, MsgIcon::Critical);
         EXPECT_EQ(h->dlg->messages[0].text.rfind(c.warning, 0), 0u) << h->dlg->messages[0].text;
         EXPECT_FALSE(std::filesystem::exists(unwritable));
-        EXPECT_EQ(readFile(earlier), "earlier\r\n");
+        EXPECT_EQ(fileContents(earlier), "earlier\r\n");
     }
     // Cancel writes nothing and says nothing.
     h->clearMessages();

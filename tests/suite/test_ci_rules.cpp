@@ -4,11 +4,13 @@
 // written through the desktop's locale (a comma as the decimal sign, a
 // dotless i) where the source rules cannot see it, for instance through a
 // library; dropped from .ci/run, nothing else would notice it was gone.
+// Nor would anything notice a run that no longer fails the script (errexit
+// turned off again) or that never happens (the script ended before it):
+// CI would pass on whatever ran before.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,23 +19,32 @@
 
 namespace {
 
-// The words of each command of a shell script: comments and blank lines
-// left out, words split at blanks (the script quotes none of its words).
-std::vector<std::vector<std::string>> commandsOf(const std::string& path) {
-    std::vector<std::vector<std::string>> commands;
-    std::ifstream in(path);
+using Words = std::vector<std::string>;
+
+// The words of each command of a shell script's text: comments and blank
+// lines left out, words split at blanks (the script quotes none of its
+// words).
+std::vector<Words> commandsOf(const std::string& script) {
+    std::vector<Words> commands;
+    std::istringstream in(script);
     for (std::string line; std::getline(in, line);) {
         if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::istringstream words(line);
-        std::vector<std::string> command;
+        Words command;
         for (std::string word; words >> word;) command.push_back(word);
         if (!command.empty()) commands.push_back(command);
     }
     return commands;
 }
 
+std::string textOf(const Words& command) {
+    std::string text;
+    for (const std::string& word : command) text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
 // Whether a command runs scripts/test, and then with which `arguments`.
-bool runsTestScript(const std::vector<std::string>& command, std::vector<std::string>& arguments) {
+bool runsTestScript(const Words& command, Words& arguments) {
     std::size_t at = 0;
     if (at < command.size() && command[at] == "bash") ++at;
     if (at >= command.size() || (command[at] != "scripts/test" && command[at] != "./scripts/test")) return false;
@@ -41,42 +52,209 @@ bool runsTestScript(const std::vector<std::string>& command, std::vector<std::st
     return true;
 }
 
+// The runs CI makes, each as it must stand: its result unchanged by
+// anything after it on its line.
+struct SuiteRun {
+    const char* name;
+    Words arguments;
+};
+const SuiteRun kRuns[] = {
+    {"the plain suite", {}},
+    {"the suite under the Turkish locale", {"--locale", "tr_TR.UTF-8"}},
+    {"the sanitizer suite", {"--sanitize"}},
+};
+
+const SuiteRun* runOf(const Words& command) {
+    Words arguments;
+    if (!runsTestScript(command, arguments)) return nullptr;
+    for (const SuiteRun& run : kRuns)
+        if (run.arguments == arguments) return &run;
+    return nullptr;
+}
+
+int timesRun(const std::vector<Words>& commands, const SuiteRun& run) {
+    int found = 0;
+    for (const Words& command : commands)
+        if (runOf(command) == &run) ++found;
+    return found;
+}
+
+// Whether errexit is on after the `set` command `set`, which found it
+// `on`: "-e" in a cluster of flags or "-o errexit" turns it on, "+e" or
+// "+o errexit" off ("-euo pipefail": the o of a cluster names the option
+// in the word after it).
+bool errexitAfter(const Words& set, bool on) {
+    for (std::size_t i = 1; i < set.size(); ++i) {
+        const std::string& word = set[i];
+        if (word == "-" || word == "--" || word.size() < 2 || (word[0] != '-' && word[0] != '+')) break;
+        const bool turnsOn = word[0] == '-';
+        if (word.find('e', 1) != std::string::npos) on = turnsOn;
+        if (word.find('o', 1) != std::string::npos && i + 1 < set.size() && set[++i] == "errexit") on = turnsOn;
+    }
+    return on;
+}
+
+// Whether a command ends the script: `exit` or `return` where a command
+// stands (first, or after a list operator or a keyword that opens a body).
+bool endsTheScript(const Words& command) {
+    bool commandStarts = true;
+    for (const std::string& word : command) {
+        const bool endsWithSemicolon = !word.empty() && word.back() == ';';
+        const std::string bare = endsWithSemicolon ? word.substr(0, word.size() - 1) : word;
+        if (commandStarts && (bare == "exit" || bare == "return")) return true;
+        commandStarts = endsWithSemicolon || word == "&&" || word == "||" || word == "then" || word == "else" ||
+                        word == "do" || word == "{";
+    }
+    return false;
+}
+
+// What is wrong with `script` as CI's script, each fault in words: a run
+// missing, changed or repeated; a run whose failure would not stop the
+// script; a run that the script ends before. None for a script that runs
+// each suite once, to the end, stopping at the first failure.
+std::vector<std::string> ciFaults(const std::string& script) {
+    const auto commands = commandsOf(script);
+    std::vector<std::string> faults;
+    for (const SuiteRun& run : kRuns) {
+        std::string line = "scripts/test";
+        for (const std::string& argument : run.arguments) line += " " + argument;
+        if (const int times = timesRun(commands, run); times == 0)
+            faults.push_back(std::string(run.name) + " is not run: no line runs `" + line + "` as it stands");
+        else if (times > 1)
+            faults.push_back(std::string(run.name) + " runs " + std::to_string(times) + " times: `" + line +
+                             "` should run once");
+    }
+    bool errexit = false;
+    std::string turnedOff;  // the command that turned errexit off again
+    std::string ended;      // the command that ended the script
+    for (const Words& command : commands) {
+        const SuiteRun* run = runOf(command);
+        if (!ended.empty()) {
+            if (run)
+                faults.push_back(std::string(run->name) + " never runs: `" + ended + "` ends the script before it");
+            continue;
+        }
+        if (command[0] == "set") {
+            const bool before = errexit;
+            errexit = errexitAfter(command, errexit);
+            if (before && !errexit) turnedOff = textOf(command);
+        }
+        if (endsTheScript(command)) ended = textOf(command);
+        if (run && !errexit)
+            faults.push_back(std::string(run->name) + " does not stop the script when it fails: " +
+                             (turnedOff.empty() ? "no `set -e` comes before it"
+                                                : "`" + turnedOff + "` turns errexit off before it"));
+    }
+    return faults;
+}
+
+// `script` with its one line `line` replaced by `replacement` (lines of
+// their own, none when empty).
+std::string withLine(const std::string& script, const std::string& line, const std::string& replacement) {
+    std::string out;
+    int found = 0;
+    std::istringstream in(script);
+    for (std::string each; std::getline(in, each);) {
+        if (each != line) {
+            out += each + "\n";
+            continue;
+        }
+        ++found;
+        if (!replacement.empty()) out += replacement + "\n";
+    }
+    EXPECT_EQ(found, 1) << "the script should hold the line `" << line << "` once";
+    return out;
+}
+
 }  // namespace
 
 TEST(CiRules, CiRunsThePlainTheTurkishAndTheSanitizerSuites) {
     const std::string script = sourcePath(".ci/run");
     ASSERT_TRUE(std::filesystem::is_regular_file(script)) << script;
-    const auto commands = commandsOf(script);
+    const std::string text = fileContents(script);
+    const auto commands = commandsOf(text);
 
     // A run that fails stops the script with its failure: without errexit
     // the script would end with the last run's status alone.
     bool stopsOnFailure = false;
     for (const auto& command : commands)
-        if (command[0] == "set")
-            for (std::size_t i = 1; i < command.size(); ++i)
-                if (command[i].size() > 1 && command[i][0] == '-' && command[i][1] != '-' &&
-                    command[i].find('e') != std::string::npos)
-                    stopsOnFailure = true;
+        if (command[0] == "set" && errexitAfter(command, false)) stopsOnFailure = true;
     EXPECT_TRUE(stopsOnFailure) << script << " does not stop at a failed run (set -e)";
 
     // Each run as it stands, its result unchanged by anything after it.
-    const struct {
-        const char* name;
-        std::vector<std::string> arguments;
-    } runs[] = {
-        {"the plain suite", {}},
-        {"the suite under the Turkish locale", {"--locale", "tr_TR.UTF-8"}},
-        {"the sanitizer suite", {"--sanitize"}},
-    };
-    for (const auto& run : runs) {
+    for (const SuiteRun& run : kRuns) {
         SCOPED_TRACE(run.name);
-        int found = 0;
-        for (const auto& command : commands) {
-            std::vector<std::string> arguments;
-            if (runsTestScript(command, arguments) && arguments == run.arguments) ++found;
-        }
-        EXPECT_EQ(found, 1) << script << " should run scripts/test with these arguments once";
+        EXPECT_EQ(timesRun(commands, run), 1) << script << " should run scripts/test with these arguments once";
     }
+    // And each to the end, in force until the last.
+    EXPECT_EQ(ciFaults(text), std::vector<std::string>{}) << script;
     // The locale it names is one the build makes for the tests.
     EXPECT_TRUE(std::filesystem::is_directory(std::string(KORVANE_LOCALE_DIR) + "/tr_TR.UTF-8"));
+}
+
+// Each way of breaking the script that would let CI pass without a run,
+// made on a copy of the script itself, is found, and named.
+TEST(CiRules, EachBrokenCopyOfTheScriptIsFound) {
+    const std::string script = fileContents(sourcePath(".ci/run"));
+    const std::string setLine = "set -euo pipefail";
+    const std::string plain = "bash scripts/test";
+    const std::string turkish = "bash scripts/test --locale tr_TR.UTF-8";
+    const std::string sanitizer = "bash scripts/test --sanitize";
+    const std::string plainName = "the plain suite", turkishName = "the suite under the Turkish locale",
+                      sanitizerName = "the sanitizer suite";
+    const auto offBy = [&](const std::string& set) {
+        std::vector<std::string> faults;
+        for (const std::string& name : {plainName, turkishName, sanitizerName})
+            faults.push_back(name + " does not stop the script when it fails: `" + set +
+                             "` turns errexit off before it");
+        return faults;
+    };
+    const struct {
+        const char* name;
+        std::string line;
+        std::string replacement;
+        std::vector<std::string> faults;
+    } cases[] = {
+        {"set +e after the set line", setLine, setLine + "\nset +e", offBy("set +e")},
+        {"set +o errexit after the set line", setLine, setLine + "\nset +o errexit", offBy("set +o errexit")},
+        {"errexit off in a cluster of flags", setLine, setLine + "\nset +eu", offBy("set +eu")},
+        {"set +e just before the sanitizer run", sanitizer, "set +e\n" + sanitizer,
+         {sanitizerName + " does not stop the script when it fails: `set +e` turns errexit off before it"}},
+        {"exit 0 before the Turkish run", turkish, "exit 0\n" + turkish,
+         {turkishName + " never runs: `exit 0` ends the script before it",
+          sanitizerName + " never runs: `exit 0` ends the script before it"}},
+        {"exit before the Turkish run", turkish, "exit\n" + turkish,
+         {turkishName + " never runs: `exit` ends the script before it",
+          sanitizerName + " never runs: `exit` ends the script before it"}},
+        {"a conditional exit before the Turkish run", turkish, "[ -n \"${CI:-}\" ] && exit 0\n" + turkish,
+         {turkishName + " never runs: `[ -n \"${CI:-}\" ] && exit 0` ends the script before it",
+          sanitizerName + " never runs: `[ -n \"${CI:-}\" ] && exit 0` ends the script before it"}},
+        {"return before the sanitizer run", sanitizer, "return\n" + sanitizer,
+         {sanitizerName + " never runs: `return` ends the script before it"}},
+        {"return 0 before the sanitizer run", sanitizer, "return 0\n" + sanitizer,
+         {sanitizerName + " never runs: `return 0` ends the script before it"}},
+        {"the Turkish run removed", turkish, "",
+         {turkishName + " is not run: no line runs `scripts/test --locale tr_TR.UTF-8` as it stands"}},
+        {"the plain run commented", plain, "# " + plain,
+         {plainName + " is not run: no line runs `scripts/test` as it stands"}},
+        {"the sanitizer run given || true", sanitizer, sanitizer + " || true",
+         {sanitizerName + " is not run: no line runs `scripts/test --sanitize` as it stands"}},
+        {"the Turkish run switched to de_DE", turkish, "bash scripts/test --locale de_DE.UTF-8",
+         {turkishName + " is not run: no line runs `scripts/test --locale tr_TR.UTF-8` as it stands"}},
+        {"set -e dropped", setLine, "set -uo pipefail",
+         {plainName + " does not stop the script when it fails: no `set -e` comes before it",
+          turkishName + " does not stop the script when it fails: no `set -e` comes before it",
+          sanitizerName + " does not stop the script when it fails: no `set -e` comes before it"}},
+        {"the sanitizer run made plain", sanitizer, plain,
+         {plainName + " runs 2 times: `scripts/test` should run once",
+          sanitizerName + " is not run: no line runs `scripts/test --sanitize` as it stands"}},
+        // Still as it should be: errexit turned on again, and an exit
+        // after the last run.
+        {"errexit off and on again", setLine, setLine + "\nset +e\nset -o errexit", {}},
+        {"an exit after the last run", sanitizer, sanitizer + "\nexit 0", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ciFaults(withLine(script, c.line, c.replacement)), c.faults);
+    }
 }

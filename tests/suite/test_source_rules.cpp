@@ -58,41 +58,139 @@ std::vector<std::string> identifiers(const std::string& line) {
     return words;
 }
 
-// The identifier that ends just before `end` of `line`, blanks before `end`
-// skipped; `end` is moved to its start.
-std::string identifierBefore(const std::string& line, std::size_t& end) {
-    while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
-    std::size_t start = end;
-    while (start > 0 && (std::isalnum(static_cast<unsigned char>(line[start - 1])) || line[start - 1] == '_')) --start;
-    std::string word = line.substr(start, end - start);
-    end = start;
-    return word;
+// The code of `line`: what stands before the comment that ends it (a "//"
+// outside a string or character literal; a quote after a letter or digit
+// is a digit separator), as written, and with what its literals hold
+// blanked out, so that no word inside one is taken for code.
+struct Code {
+    std::string text;
+    std::string words;
+};
+Code codeOf(const std::string& line) {
+    Code code{line, line};
+    char quote = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote != 0) {
+            if (c == quote) {
+                quote = 0;
+                continue;
+            }
+            code.words[i] = ' ';
+            if (c == '\\' && i + 1 < line.size()) code.words[++i] = ' ';
+        } else if (c == '"' || (c == '\'' && (i == 0 || !std::isalnum(static_cast<unsigned char>(line[i - 1]))))) {
+            quote = c;
+        } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') {
+            code.text.resize(i);
+            code.words.resize(i);
+            break;
+        }
+    }
+    return code;
 }
 
-// Whether `line` makes a locale object of the desktop's locale, the one the
-// empty name "" stands for: std::locale(""), std::locale{""}, std::locale
-// name(""), or newlocale(mask, "", base). An explicit "C" locale object is
-// what the program makes where a C library call needs one.
-bool makesTheDesktopLocale(const std::string& line) {
-    for (std::size_t at = line.find("\"\""); at != std::string::npos; at = line.find("\"\"", at + 2)) {
-        std::size_t end = at;
-        while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
-        if (end == 0) continue;
-        const char opening = line[--end];
-        if (opening == ',') {
-            // A later argument: the second one of newlocale.
-            const std::size_t paren = line.rfind('(', end);
-            if (paren == std::string::npos || line.find(',', paren) != end) continue;
-            std::size_t name = paren;
-            if (identifierBefore(line, name) == "newlocale") return true;
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The arguments inside the bracket that opens at `open` of `code`, each
+// without its blanks: split at the commas outside inner brackets and
+// literals, up to the matching bracket (or the line's end, where the call
+// goes on).
+std::vector<std::string> argumentsAt(const std::string& code, std::size_t open) {
+    std::vector<std::string> arguments;
+    std::string argument;
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = open + 1; i < code.size(); ++i) {
+        const char c = code[i];
+        if (quote != 0) {
+            if (c == '\\' && i + 1 < code.size()) {
+                argument += c;
+                argument += code[++i];
+                continue;
+            }
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(' || c == '{' || c == '[') {
+            ++depth;
+        } else if (c == ')' || c == '}' || c == ']') {
+            if (depth-- == 0) break;
+        } else if (c == ',' && depth == 0) {
+            arguments.push_back(trimmed(argument));
+            argument.clear();
             continue;
         }
-        if (opening != '(' && opening != '{') continue;
-        std::string word = identifierBefore(line, end);
-        if (word != "locale" && !word.empty()) word = identifierBefore(line, end);  // a named object
-        if (word == "locale") return true;
+        argument += c;
     }
-    return false;
+    if (!arguments.empty() || !trimmed(argument).empty()) arguments.push_back(trimmed(argument));
+    return arguments;
+}
+
+// Where `word` stands in `code` as a whole identifier, each start.
+std::vector<std::size_t> identifierAt(const std::string& code, const std::string& word) {
+    const auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    std::vector<std::size_t> starts;
+    for (std::size_t at = code.find(word); at != std::string::npos; at = code.find(word, at + 1)) {
+        const std::size_t end = at + word.size();
+        if ((at == 0 || !isWordChar(code[at - 1])) && (end == code.size() || !isWordChar(code[end])))
+            starts.push_back(at);
+    }
+    return starts;
+}
+
+std::size_t skipBlanks(const std::string& code, std::size_t at) {
+    while (at < code.size() && (code[at] == ' ' || code[at] == '\t')) ++at;
+    return at;
+}
+
+// The names of the locale objects `line` makes from anything but the
+// literal "C", each as "locale(<name>)": std::locale(name),
+// std::locale{name}, std::locale object(name), newlocale(mask, name, base),
+// and as "locale()" the default std::locale, a copy of the global locale.
+// Any other name is the desktop's ("" stands for it), a name read from
+// somewhere or one spelled out: each changes how numbers read and write.
+// The one locale object the program makes is an explicit "C" locale where
+// a C library call needs one; a std::locale, if ever needed, is
+// std::locale::classic().
+std::vector<std::string> localesMadeFromANameOtherThanC(const std::string& line) {
+    std::vector<std::string> found;
+    const auto [code, words] = codeOf(line);
+    const std::string firstWord = code.substr(skipBlanks(code, 0), 6);
+    if (firstWord == "using ") return found;
+    const auto madeFrom = [&found](const std::string& name) {
+        if (name != "\"C\"") found.push_back("locale(" + name + ")");
+    };
+    for (const std::size_t at : identifierAt(words, "locale")) {
+        // std::locale, not a variable or header named locale.
+        std::size_t before = at;
+        while (before > 0 && (code[before - 1] == ' ' || code[before - 1] == '\t')) --before;
+        if (before < 2 || code.compare(before - 2, 2, "::") != 0) continue;
+        std::size_t after = skipBlanks(code, at + 6);
+        if (after < code.size() && (std::isalpha(static_cast<unsigned char>(code[after])) || code[after] == '_')) {
+            // An object declared: its name, then what it is made from.
+            std::size_t end = after;
+            while (end < code.size() && (std::isalnum(static_cast<unsigned char>(code[end])) || code[end] == '_'))
+                ++end;
+            if (code.compare(after, end - after, "const") == 0) continue;  // std::locale const&
+            after = skipBlanks(code, end);
+            if (after < code.size() && code[after] == ';') madeFrom("");
+        }
+        if (after < code.size() && (code[after] == '(' || code[after] == '{')) {
+            const auto arguments = argumentsAt(code, after);
+            madeFrom(arguments.empty() ? std::string() : arguments.front());
+        }
+    }
+    for (const std::size_t at : identifierAt(words, "newlocale")) {
+        const std::size_t open = skipBlanks(code, at + 9);
+        if (open >= code.size() || code[open] != '(') continue;
+        const auto arguments = argumentsAt(code, open);
+        madeFrom(arguments.size() < 2 ? std::string() : arguments[1]);
+    }
+    return found;
 }
 
 // The calls of `line` that follow the C library's locale, by name.
@@ -109,11 +207,18 @@ std::vector<std::string> localeFollowingCalls(const std::string& line) {
         // locale, a system error worded in its language, a number written
         // with its decimal sign, wide characters read, folded or tested by it.
         "strcasecmp", "strncasecmp", "strerror_r", "strfromd", "strfromf", "strfroml", "wcstod", "wcstof",
-        "wcstold", "towlower", "towupper", "iswspace", "iswdigit", "iswalpha", "iswalnum", "iswupper", "iswlower"};
+        "wcstold", "towlower", "towupper", "iswspace", "iswdigit", "iswalpha", "iswalnum", "iswupper", "iswlower",
+        // A floating-point value written through printf's "%f", with the
+        // locale's decimal sign. A line cannot tell the argument's type, so
+        // the program calls neither: whole numbers go through integerText
+        // (Format.h), which takes no floating-point value, the others
+        // through formatGeneral or formatMask.
+        "to_string", "to_wstring"};
     std::vector<std::string> found;
     for (const std::string& word : identifiers(line))
         if (followTheLocale.count(word) != 0) found.push_back(word);
-    if (!isCommentLine(line) && makesTheDesktopLocale(line)) found.push_back("locale(\"\")");
+    if (!isCommentLine(line))
+        for (const std::string& made : localesMadeFromANameOtherThanC(line)) found.push_back(made);
     return found;
 }
 
@@ -165,6 +270,25 @@ TEST(SourceRules, TheLocaleRuleFindsEachCallThatFollowsTheLocale) {
         {"    stream.imbue(std::locale{ \"\" });", {"locale(\"\")"}},
         {"    locale_t here = newlocale(LC_ALL_MASK, \"\", nullptr);", {"locale(\"\")"}},
         {"    const double v = strtod(text, nullptr);", {"strtod"}},
+        // A locale made from any name but "C", or a copy of the global one.
+        {"    const std::locale loc = std::locale(std::string());", {"locale(std::string())"}},
+        {"    stream.imbue(std::locale(name));", {"locale(name)"}},
+        {"    std::locale loc(name);", {"locale(name)"}},
+        {"    stream.imbue(std::locale{name});", {"locale(name)"}},
+        {"    stream.imbue(std::locale(\"de_DE.UTF-8\"));", {"locale(\"de_DE.UTF-8\")"}},
+        {"    stream.imbue(std::locale(\"POSIX\"));", {"locale(\"POSIX\")"}},
+        {"    stream.imbue(std::locale());", {"locale()"}},
+        {"    std::locale loc;", {"locale()"}},
+        {"    const std::locale here{};", {"locale()"}},
+        {"    locale_t here = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(nullptr));", {"locale(name)"}},
+        {"    locale_t here = ::newlocale(LC_ALL_MASK, std::getenv(\"LANG\"), nullptr);",
+         {"locale(std::getenv(\"LANG\"))"}},
+        {"    locale_t here = newlocale(LC_ALL_MASK, \"C.UTF-8\", nullptr);", {"locale(\"C.UTF-8\")"}},
+        // A number written by printf's rules, whatever its type.
+        {"    const std::string text = std::to_string(1.5);", {"to_string"}},
+        {"    return \"Line \" + std::to_string(count);", {"to_string"}},
+        {"    label = to_string(v);", {"to_string"}},
+        {"    const std::wstring text = std::to_wstring(v);", {"to_wstring"}},
         // What the program does in their stead.
         {"    static const locale_t c = ::newlocale(LC_ALL_MASK, \"C\", static_cast<locale_t>(nullptr));", {}},
         {"    return ::strerror_l(err, c);", {}},
@@ -174,6 +298,17 @@ TEST(SourceRules, TheLocaleRuleFindsEachCallThatFollowsTheLocale) {
         {"    const std::string empty = \"\";", {}},
         {"    f(\"\", \"\");", {}},
         {"// std::locale(\"\") would follow the desktop.", {}},
+        {"    // std::to_string(1.5) writes \"1,500000\" on a German desktop.", {}},
+        {"    return \"Line \" + integerText(count);", {}},
+        {"    stream.imbue(std::locale(\"C\"));", {}},
+        {"    stream.imbue(std::locale { \"C\" });", {}},
+        {"    std::string decimal(double value, const std::locale& loc);", {}},
+        {"    void imbueAll(std::locale const& loc, std::locale other);", {}},
+        {"    static const locale_t c = newlocale(LC_ALL_MASK, \"C\", nullptr);  // not the desktop's", {}},
+        {"    text = formatGeneral(v);  // std::locale() would follow it", {}},
+        {"    const QString a = \"std::locale()\";", {}},
+        {"#include <locale>", {}},
+        {"using std::locale;", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -26,6 +28,13 @@ std::string scratchDirThroughLink(const std::string& testName) {
     fs::remove(link);
     fs::create_directory_symlink(dir.filename(), link);
     return link.string();
+}
+
+std::string fileContents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 std::string testOutputPath(const std::string& fileName) {

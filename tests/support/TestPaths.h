@@ -11,6 +11,8 @@ std::string testOutputPath(const std::string& fileName);  // kept output (screen
 // A fresh, empty folder as scratchDir makes one, named through a symbolic
 // link beside it: the paths of a checkout reached through a link.
 std::string scratchDirThroughLink(const std::string& testName);
+// Every byte of a file, as written (CR LF kept); empty when there is none.
+std::string fileContents(const std::string& path);
 
 // Whether `a` and `b` name one and the same file or folder. A checkout
 // reached through a symbolic link puts the link in the paths the tests
