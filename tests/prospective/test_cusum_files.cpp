@@ -160,7 +160,11 @@ TEST(PeriodMatrixFileRead, RefusesWhatItCannotTake) {
                                                                  "of one region."},
         {"blank first line", "\r\n1,2\r\n3,4\r\n", "has an empty line 1: every line must hold the values of "
                                                          "one region."},
+        // Of two lines, the one that shows a cause is named.
         {"short line", "1.5,2\r\n3\r\n", "only 1 value on line 2, 2 are needed."},
+        {"a decimal comma on line 1 of two", "1,2\r\n3\r\n",
+         "holds 2 values on line 1, where the line after it holds 1: every line must hold as many. The decimal sign "
+         "is a point: a number written with a decimal comma, such as 1,5, is read as two values."},
         {"not a number", "1,2\r\n3,x\r\n", "\"x\" on line 2, column 2"},
     };
     const std::string dir = scratchDir("pm_refusals");
@@ -413,7 +417,7 @@ TEST(CusumReaders, AFaultOfLineOneIsNamedAtLineOne) {
         {"a decimal comma on line 1", false, Rows::Regions, "0,5,1.5\r\n0.5,1\r\n2.5,3\r\n",
          "The file \"#\" holds 3 values on line 1, where the lines after it hold 2: every line must hold as many." +
              decimalComma},
-        {"a decimal comma on line 1 of two", false, Rows::Points, "1,2\r\n3\r\n0\r\n",
+        {"a decimal comma on line 1 over whole numbers", false, Rows::Points, "1,2\r\n3\r\n0\r\n",
          "The file \"#\" holds 2 values on line 1, where the lines after it hold 1: every line must hold as many." +
              decimalComma},
         {"line 1 ending in a comma", false, Rows::Regions, "1,2,\r\n3,4\r\n5,6\r\n",
