@@ -161,6 +161,10 @@ std::string formatGeneral(double value) {
     return out;
 }
 
+std::string countText(std::size_t n, std::string_view one, std::string_view many) {
+    return integerText(n) + " " + std::string(n == 1 ? one : many);
+}
+
 std::string alignRight(std::string_view text, std::size_t width) {
     // Counted in characters, not bytes, so that names in any script line up.
     const std::size_t chars = characterCount(text);

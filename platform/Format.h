@@ -41,6 +41,9 @@ std::string integerText(T value) {
     return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
+// `n` and the noun that counts it, singular for 1: "1 value", "3 values".
+std::string countText(std::size_t n, std::string_view one, std::string_view many);
+
 // Pads `text` with blanks on the left to `width` characters (UTF-8 counted
 // by characters, not bytes); a longer text stays whole.
 std::string alignRight(std::string_view text, std::size_t width);

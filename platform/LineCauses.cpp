@@ -91,6 +91,12 @@ std::string lineCause(std::string_view line, std::size_t lineNumber, std::size_t
     return {};
 }
 
+std::string firstLineFields(std::string_view line, std::size_t need, std::string_view what) {
+    if (isBlankLine(line)) return "Line 1 is empty.";
+    return "Line 1 holds " + countText(commaPieceCount(line), "field", "fields") + ", where " + integerText(need) +
+           " are needed (" + std::string(what) + ")." + lineCause(line, 1, need, 1);
+}
+
 void DecimalCommaWatch::see(std::size_t lineNumber, std::size_t column, std::string_view value) {
     if (!watching_) return;
     if (column % 2 == 0) {

@@ -34,6 +34,12 @@ bool decimalCommaExplains(std::string_view line, std::size_t need, std::size_t f
 // else a decimal comma when one explains it (decimalCommaExplains).
 std::string lineCause(std::string_view line, std::size_t lineNumber, std::size_t need, std::size_t firstValue = 0);
 
+// The sentence a file whose first line must hold `need` fields (an ID
+// first) adds to its refusal of that line: "Line 1 is empty." or "Line 1
+// holds 4 fields, where 5 are needed (" + `what` + ")." with the cause it
+// shows (lineCause).
+std::string firstLineFields(std::string_view line, std::size_t need, std::string_view what);
+
 // The sentence of lineCause for the commas at the end of line `lineNumber`,
 // when there are any: " Line N ends in a comma after its last value (as a
 // spreadsheet writes an empty column): commas stand only between values."

@@ -30,10 +30,6 @@ std::vector<std::string> readLines(const std::string& path) {
     return lines;
 }
 
-std::string counted(std::size_t n, const char* one, const char* many) {
-    return integerText(n) + " " + (n == 1 ? one : many);
-}
-
 // What a file of rows is, for the matrix reader and its refusals.
 struct RowFile {
     const std::string& path;
@@ -89,21 +85,21 @@ struct RowFile {
         if (f.underHeader()) {
             const bool noLastComma = blankPiecesAtEnd(line1) == 0 && others == f.need() + 1;
             if (noLastComma || agreeAgainstIt)
-                refuse(f.path, "names " + counted(f.need(), "period", "periods") + " in its header on line 1" +
+                refuse(f.path, "names " + countText(f.need(), "period", "periods") + " in its header on line 1" +
                                    (noLastComma ? f.headerNote : "") + ", where " +
                                    (after == 1 ? "the row under it holds " : "the rows under it hold ") +
-                                   counted(others, "value", "values") + ": every row must hold a value for each "
+                                   countText(others, "value", "values") + ": every row must hold a value for each "
                                    "period.");
         } else if (const std::string cause1 = lineCause(line1, 1, others); !cause1.empty() || agreeAgainstIt) {
-            refuse(f.path, "holds " + counted(f.need(), "value", "values") + " on line 1, where " +
+            refuse(f.path, "holds " + countText(f.need(), "value", "values") + " on line 1, where " +
                                (after == 1 ? "the line after it holds " : "the lines after it hold ") +
                                integerText(others) + ": every line must hold as many." + cause1);
         }
     }
     if (pieces < f.need())
-        refuse(f.path, "has only " + counted(pieces, "value", "values") + " on line " + integerText(number) + ", " +
+        refuse(f.path, "has only " + countText(pieces, "value", "values") + " on line " + integerText(number) + ", " +
                            integerText(f.count) + " are needed." + cause);
-    const std::string shape = f.underHeader() ? "its header names " + counted(f.need(), "period", "periods") + f.headerNote
+    const std::string shape = f.underHeader() ? "its header names " + countText(f.need(), "period", "periods") + f.headerNote
                                               : "its first line holds " + integerText(f.count);
     refuse(f.path, "holds " + integerText(commaValueCount(line)) + " values on line " + integerText(number) +
                        ", where " + shape + ": every line must hold as many." + cause);

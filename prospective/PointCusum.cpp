@@ -30,12 +30,8 @@ namespace PointCoordinateFile {
 Loaded Read(const std::string& path) try {
     const std::vector<std::string> lines = readTextFileRows(path);
     if (lines.empty()) refuse("The file \"" + path + "\" is empty.");
-    if (const std::size_t fields = commaPieceCount(lines.front()); fields != 3)
-        refuse("ID, XY Coordinates file was misspecified. " +
-               (isBlankLine(lines.front())
-                    ? std::string("Line 1 is empty.")
-                    : "Line 1 holds " + integerText(fields) + (fields == 1 ? " field" : " fields") +
-                          ", where 3 are needed (an ID, then X and Y)." + lineCause(lines.front(), 1, 3, 1)));
+    if (commaPieceCount(lines.front()) != 3)
+        refuse("ID, XY Coordinates file was misspecified. " + firstLineFields(lines.front(), 3, "an ID, then X and Y"));
     Loaded out;
     out.points.assign(lines.size() + 1, CentroidRecord{});
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -49,7 +45,7 @@ Loaded Read(const std::string& path) try {
         if (values < 3)
             refuse("There is no ID with X and Y coordinates" + where + ": " +
                    (isBlankLine(lines[i]) ? std::string("the line is empty.")
-                                          : "it holds " + integerText(values) + (values == 1 ? " value" : " values") +
+                                          : "it holds " + countText(values, "value", "values") +
                                                 ", where the first line holds 3." + separatorCause(lines[i], number)));
         if (values > 3)
             refuse("There are " + integerText(values) + " values" + where +

@@ -51,15 +51,10 @@ PointCaseData parse(const std::vector<std::string>& lines, Format format) {
         // refused without taking a million pieces.
         const std::size_t fields = commaPieceCount(line);
         if (fields != 5) {
-            const std::string cause = lineCause(line, i, 5, 1);
             if (i == 1)
-                refuse(std::string(kFormatMessage) + " " +
-                       (isBlankLine(line) ? std::string("Line 1 is empty.")
-                                          : "Line 1 holds " + integerText(fields) +
-                                                (fields == 1 ? " field" : " fields") +
-                                                ", where 5 are needed (an ID, X, Y and two counts)." + cause));
+                refuse(std::string(kFormatMessage) + " " + firstLineFields(line, 5, "an ID, X, Y and two counts"));
             refuse(lineText(i) + " holds " + integerText(fields) +
-                   " comma-separated fields instead of five (ID, X, Y and two counts)." + cause);
+                   " comma-separated fields instead of five (ID, X, Y and two counts)." + lineCause(line, i, 5, 1));
         }
         const std::vector<std::string> f = splitCommas(line);
         double v[5] = {};

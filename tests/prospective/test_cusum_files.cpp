@@ -461,4 +461,24 @@ TEST(CusumReaders, AFaultOfLineOneIsNamedAtLineOne) {
             EXPECT_EQ(e.description(), says);
         }
     }
+    // Over a single row, the header is named only where it shows a cause
+    // of its own: its last name without a comma after it.
+    const std::string path = dir + "/one.csm";
+    writeBytes(path, "period1,period2\r\n1.5,0.5,\r\n");
+    try {
+        CusumFile::Read(path, 1);
+        ADD_FAILURE() << "accepted";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.description(), "The file \"" + path + "\" names 1 period in its header on line 1 (a comma after "
+                                   "each name, and its last has none), where the row under it holds 2 values: every "
+                                   "row must hold a value for each period.");
+    }
+    writeBytes(path, "period1,\r\n1.5,0.5,\r\n");
+    try {
+        CusumFile::Read(path, 1);
+        ADD_FAILURE() << "accepted";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.description(), "The file \"" + path + "\" holds 2 values on line 2, where its header names 1 "
+                                   "period: every line must hold as many.");
+    }
 }
