@@ -1,11 +1,13 @@
 #include "platform/LineCauses.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "platform/Ascii.h"
 #include "platform/Format.h"
 #include "platform/TextFile.h"
+#include "platform/Utf8Text.h"
 
 namespace {
 
@@ -83,10 +85,74 @@ std::string emptyEndCause(std::string_view line, std::size_t lineNumber) {
            ": commas stand only between values.";
 }
 
+namespace {
+
+// The pieces of a line from `firstValue` on, without the empty ones at
+// its end, each given to `see` until it returns false.
+template <class See>
+void eachValue(std::string_view line, std::size_t firstValue, See see) {
+    const std::size_t values = commaPieceCount(line) - blankPiecesAtEnd(line);
+    CommaPieces pieces(line);
+    std::string_view piece;
+    for (std::size_t i = 0; i < values && pieces.next(piece); ++i)
+        if (i >= firstValue && !see(piece)) return;
+}
+
+// A line as a refusal quotes it: whole when it is short, else up to a
+// comma (or a whole character) near its start, then "...".
+std::string shortLine(std::string_view line) {
+    constexpr std::size_t kMost = 48;
+    if (line.size() <= kMost) return visibleText(line);
+    std::size_t end = line.rfind(',', kMost);
+    if (end == std::string_view::npos || end == 0) {
+        end = kMost;
+        while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
+    } else {
+        ++end;
+    }
+    return visibleText(line.substr(0, end)) + "...";
+}
+
+}  // namespace
+
+std::string quoteCause(std::string_view line, std::size_t lineNumber) {
+    const std::size_t open = line.find('"');
+    if (open == std::string_view::npos) return {};
+    // The quoted text up to its closing quote, or up to the end of its
+    // piece where a comma split it from its close.
+    std::size_t close = line.find('"', open + 1);
+    if (close == std::string_view::npos) close = std::min(line.find(',', open), line.size()) - 1;
+    const std::string_view quoted = line.substr(open, close - open + 1);
+    return lineText(lineNumber) + " holds a value in quotes (" + shortLine(quoted) +
+           "), as a spreadsheet writes text: values are numbers without quotes, separated by commas" +
+           (quoted.find(',') != std::string_view::npos ? ", and the decimal sign is a point." : ".");
+}
+
+std::string namesCause(std::string_view first, std::string_view second, std::size_t firstValue,
+                       std::string_view what) {
+    bool number = false, letter = false;
+    eachValue(first, firstValue, [&](std::string_view piece) {
+        number = parseNumber(piece).has_value();
+        const auto isLetter = [](char c) { return ascii::isUpper(c) || ascii::isLower(c); };
+        letter = letter || std::any_of(piece.begin(), piece.end(), isLetter);
+        return !number;
+    });
+    if (number || !letter) return {};
+    bool numbersUnder = false;
+    eachValue(second, firstValue, [&](std::string_view piece) {
+        numbersUnder = parseNumber(piece).has_value();
+        return !numbersUnder;
+    });
+    if (!numbersUnder) return {};
+    return " Line 1 holds names (" + shortLine(first) + "), not numbers: the file starts with its first " +
+           std::string(what) + ", without a line of names.";
+}
+
 std::string lineCause(std::string_view line, std::size_t lineNumber, std::size_t need, std::size_t firstValue) {
     if (std::string separators = separatorCause(line, lineNumber); !separators.empty()) return separators;
     if (const std::size_t commas = blankPiecesAtEnd(line); commas > 0 && commaPieceCount(line) - commas == need)
         return emptyEndCause(line, lineNumber);
+    if (std::string quotes = quoteCause(line, lineNumber); !quotes.empty()) return quotes;
     if (decimalCommaExplains(line, need, firstValue)) return kDecimalCommaCause;
     return {};
 }

@@ -31,7 +31,8 @@ bool decimalCommaExplains(std::string_view line, std::size_t need, std::size_t f
 // What the refusal of a line of `need` pieces (an ID among them when
 // `firstValue` is 1) says of its cause: the separators it holds, else the
 // commas after its last value when without them it holds `need` pieces,
-// else a decimal comma when one explains it (decimalCommaExplains).
+// else the quotes it holds (quoteCause), else a decimal comma when one
+// explains it (decimalCommaExplains).
 std::string lineCause(std::string_view line, std::size_t lineNumber, std::size_t need, std::size_t firstValue = 0);
 
 // The sentence a file whose first line must hold `need` fields (an ID
@@ -39,6 +40,22 @@ std::string lineCause(std::string_view line, std::size_t lineNumber, std::size_t
 // holds 4 fields, where 5 are needed (" + `what` + ")." with the cause it
 // shows (lineCause).
 std::string firstLineFields(std::string_view line, std::size_t need, std::string_view what);
+
+// " Line N holds a value in quotes ("0,5"), as a spreadsheet writes text:
+// values are numbers without quotes, separated by commas, and the decimal
+// sign is a point." when the line holds a double quote; the words of the
+// decimal sign only where the quotes hold a comma. A spreadsheet quotes a
+// number it takes for text, and the comma inside splits it in two.
+std::string quoteCause(std::string_view line, std::size_t lineNumber);
+
+// " Line 1 holds names (ID,X,Y), not numbers: the file starts with its
+// first point, without a line of names." (`what`: "point") when line 1
+// (`first`) is a line of column names above the rows: none of its pieces
+// from `firstValue` on is a number and one at least holds a letter, while
+// line 2 (`second`, empty where there is none) holds a number among its
+// own; else "". A long line is quoted up to a comma, then "...".
+std::string namesCause(std::string_view first, std::string_view second, std::size_t firstValue,
+                       std::string_view what);
 
 // The sentence of lineCause for the commas at the end of line `lineNumber`,
 // when there are any: " Line N ends in a comma after its last value (as a

@@ -57,43 +57,91 @@ struct RowFile {
     }
 };
 
+// The count of values most of the lines after line 1 hold (the rows under
+// the header, or the lines after the first row), and how many of them.
+struct MostHeld {
+    std::size_t values = 0, lines = 0, after = 0;
+    bool all() const noexcept { return after > 0 && lines == after; }
+    // Whether they outvote line 1: more than half of all the lines, line 1
+    // among them, hold their count. Over a single line after it, never.
+    bool outvotes() const noexcept { return 2 * lines > after + 1; }
+};
+
+MostHeld mostHeld(const RowFile& f) {
+    const std::size_t from = std::max<std::size_t>(f.first, 1);
+    MostHeld m;
+    m.after = f.lines.size() - from;
+    // A count that more than half of the lines hold is the one left once
+    // the lines of unlike counts have cancelled each other in pairs.
+    std::size_t votes = 0;
+    for (std::size_t i = from; i < f.lines.size(); ++i) {
+        const std::size_t values = commaValueCount(f.lines[i]);
+        if (votes == 0) m.values = values;
+        votes = values == m.values ? votes + 1 : votes - 1;
+    }
+    for (std::size_t i = from; i < f.lines.size(); ++i)
+        if (commaValueCount(f.lines[i]) == m.values) ++m.lines;
+    return m;
+}
+
+// "the rows under it hold ", "the line after it holds ", "138 of the 139
+// lines after it hold ".
+std::string heldBy(const MostHeld& m, bool rows) {
+    if (m.after == 1) return rows ? "the row under it holds " : "the line after it holds ";
+    return (m.all() ? std::string("the ") : integerText(m.lines) + " of the " + integerText(m.after) + " ") +
+           (rows ? "rows under it hold " : "lines after it hold ");
+}
+
+// The words of a cusum file's header named for the rows under it: "names
+// 25 periods in its header on line 1, where the rows under it hold 26
+// values: every row must hold a value for each period.", or as a sentence
+// of its own, " The header on line 1 names 25 periods, where ...".
+std::string headerAgainstRows(const RowFile& f, const MostHeld& m, bool noLastComma, bool sentence = false) {
+    const std::string periods = countText(f.need(), "period", "periods");
+    return (sentence ? " The header on line 1 names " + periods : "names " + periods + " in its header on line 1") +
+           (noLastComma ? f.headerNote : "") + ", where " + heldBy(m, true) + countText(m.values, "value", "values") +
+           ": every row must hold a value for each period.";
+}
+
+// What a refusal that names line 1 of a file without a header adds where
+// that line is a line of names above the rows.
+std::string namesNote(const RowFile& f) {
+    if (f.underHeader()) return {};
+    return namesCause(f.lines.front(), f.lines.size() > 1 ? std::string_view(f.lines[1]) : std::string_view(), 0,
+                      f.rows == Rows::Points ? "point" : "region");
+}
+
+// Whether the empty piece in column `column` (from 1) of line `i` is one
+// of the commas that end a row under a header that names more periods
+// than most rows hold: the header is what to mend, not the row.
+bool headerNamesMore(const RowFile& f, std::size_t i, std::size_t column, MostHeld& most) {
+    if (!f.underHeader() || column <= commaValueCount(f.lines[i])) return false;
+    most = mostHeld(f);
+    return most.values < f.need() && most.outvotes();
+}
+
 // The refusal of the first line that does not hold `count` values, with
-// what it shows of its cause. When every row after line 1 holds one count
-// and line 1 (the header, or the first row) another, line 1 is named with
-// the count of the rows, where it shows a cause of its own, or where no
-// cause explains the line that does not fit and more than one row agrees
-// against it: line 2 would be blamed for what is line 1's.
+// what it shows of its cause. Line 1 (the header, or the first row) is
+// named with the count of the lines after it where they all hold one and
+// line 1 shows a cause of its own, or where more than half of all the
+// lines hold it and the line that does not fit shows no cause: line 2, or
+// any other line that keeps the file's shape, would be blamed for what is
+// line 1's.
 [[noreturn]] void refuseShape(const RowFile& f, std::size_t misfit) {
     const std::string& line = f.lines[misfit];
     const std::size_t number = misfit + 1, pieces = commaPieceCount(line);
     const std::string cause =
         pieces < f.need() ? separatorCause(line, number) : lineCause(line, number, f.need());
-    const std::size_t from = std::max<std::size_t>(f.first, 1);
-    std::optional<std::size_t> common;
-    for (std::size_t i = from; i < f.lines.size(); ++i) {
-        const std::size_t values = commaValueCount(f.lines[i]);
-        if (common && *common != values) {
-            common.reset();
-            break;
-        }
-        common = values;
-    }
-    if (common) {
-        const std::size_t others = *common, after = f.lines.size() - from;
+    if (const MostHeld most = mostHeld(f); most.values != f.need() && (most.all() || most.outvotes())) {
         const std::string& line1 = f.lines.front();
-        const bool agreeAgainstIt = after > 1 && cause.empty();
+        const bool outvoted = most.outvotes() && cause.empty();
         if (f.underHeader()) {
-            const bool noLastComma = blankPiecesAtEnd(line1) == 0 && others == f.need() + 1;
-            if (noLastComma || agreeAgainstIt)
-                refuse(f.path, "names " + countText(f.need(), "period", "periods") + " in its header on line 1" +
-                                   (noLastComma ? f.headerNote : "") + ", where " +
-                                   (after == 1 ? "the row under it holds " : "the rows under it hold ") +
-                                   countText(others, "value", "values") + ": every row must hold a value for each "
-                                   "period.");
-        } else if (const std::string cause1 = lineCause(line1, 1, others); !cause1.empty() || agreeAgainstIt) {
+            const bool noLastComma = blankPiecesAtEnd(line1) == 0 && most.values == f.need() + 1;
+            if (noLastComma || outvoted) refuse(f.path, headerAgainstRows(f, most, noLastComma));
+        } else if (const std::string cause1 = lineCause(line1, 1, most.values); !cause1.empty() || outvoted) {
             refuse(f.path, "holds " + countText(f.need(), "value", "values") + " on line 1, where " +
-                               (after == 1 ? "the line after it holds " : "the lines after it hold ") +
-                               integerText(others) + ": every line must hold as many." + cause1);
+                               heldBy(most, false) + integerText(most.values) + ": every line must hold as many." +
+                               cause1 + namesNote(f));
         }
     }
     if (pieces < f.need())
@@ -110,11 +158,30 @@ struct RowFile {
 // period file, whose commas count the values of every line.
 [[noreturn]] void refuseValue(const RowFile& f, std::size_t i, std::size_t column, std::string_view piece) {
     const std::size_t number = i + 1;
+    if (MostHeld most; headerNamesMore(f, i, column, most)) refuse(f.path, headerAgainstRows(f, most, false));
     std::string cause = separatorCause(f.lines[i], number);
     if (cause.empty() && i == 0 && !f.underHeader() && column > commaValueCount(f.lines[i]))
         cause = emptyEndCause(f.lines[i], number);
+    if (cause.empty()) cause = quoteCause(f.lines[i], number);
     refuse(f.path, "holds \"" + visibleText(piece) + "\" on line " + integerText(number) + ", column " +
-                       integerText(column) + ", which is not a number." + cause);
+                       integerText(column) + ", which is not a number." + cause + (i == 0 ? namesNote(f) : ""));
+}
+
+// The point window's refusal of an empty value among the first `count` of
+// line `i`, with the cause the line shows: other separators, the comma
+// that ends line 1 of a z-score file, whose commas count the values of
+// every line, or a header that names more periods than the rows hold.
+[[noreturn]] void refuseMissing(const RowFile& f, std::size_t i, std::size_t column) {
+    const std::size_t number = i + 1;
+    std::string cause = separatorCause(f.lines[i], number);
+    if (MostHeld most; cause.empty() && headerNamesMore(f, i, column, most))
+        cause = headerAgainstRows(f, most, false, true);
+    else if (cause.empty() && i == 0 && !f.underHeader() && column > commaValueCount(f.lines[i]))
+        cause = emptyEndCause(f.lines[i], 1);
+    throw AppError(RuntimeErrors::InvalidArgument,
+                   "There is missing value in row " + integerText(number) + " and column " + integerText(column) +
+                       " in the dataset." + cause + (i == 0 ? namesNote(f) : ""),
+                   CusumFile::kFormatError);
 }
 
 // The matrix of rows 1..rowCount and columns 1..count read from the lines
@@ -134,14 +201,7 @@ Matrix readRows(const RowFile& f) {
             CommaPieces pieces(lines[i]);
             std::string_view piece;
             for (std::size_t c = 0; c < need && pieces.next(piece); ++c)
-                if (piece.empty())
-                    throw AppError(RuntimeErrors::InvalidArgument,
-                                   "There is missing value in row " + integerText(i + 1) + " and column " +
-                                       integerText(c + 1) + " in the dataset." +
-                                       (i == 0 && !f.underHeader() && c >= commaValueCount(lines[i])
-                                            ? emptyEndCause(lines[i], 1)
-                                            : std::string()),
-                                   CusumFile::kFormatError);
+                if (piece.empty()) refuseMissing(f, i, c + 1);
         }
     }
     // A blank line among the rows is named itself: counted as a row, it
@@ -155,7 +215,8 @@ Matrix readRows(const RowFile& f) {
         refuse(f.path, "holds " + integerText(held) + " " + f.rowsHeld +
                            (f.rows == Rows::Points
                                 ? " but the point coordinate file holds " + integerText(f.rowCount) + " points."
-                                : " but the study area has " + integerText(f.rowCount) + " regions."));
+                                : " but the study area has " + integerText(f.rowCount) + " regions.") +
+                           namesNote(f));
     for (std::size_t i = f.first; i < lines.size(); ++i)
         if (!f.fits(i)) refuseShape(f, i);
 

@@ -30,8 +30,16 @@ namespace PointCoordinateFile {
 Loaded Read(const std::string& path) try {
     const std::vector<std::string> lines = readTextFileRows(path);
     if (lines.empty()) refuse("The file \"" + path + "\" is empty.");
+    // What a refusal of line `i` adds where it is line 1 and holds the
+    // names of the columns above the points.
+    const auto names = [&lines](std::size_t i) {
+        return i == 0 ? namesCause(lines[0], lines.size() > 1 ? std::string_view(lines[1]) : std::string_view(), 1,
+                                   "point")
+                      : std::string();
+    };
     if (commaPieceCount(lines.front()) != 3)
-        refuse("ID, XY Coordinates file was misspecified. " + firstLineFields(lines.front(), 3, "an ID, then X and Y"));
+        refuse("ID, XY Coordinates file was misspecified. " + firstLineFields(lines.front(), 3, "an ID, then X and Y") +
+               names(0));
     Loaded out;
     out.points.assign(lines.size() + 1, CentroidRecord{});
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -46,7 +54,8 @@ Loaded Read(const std::string& path) try {
             refuse("There is no ID with X and Y coordinates" + where + ": " +
                    (isBlankLine(lines[i]) ? std::string("the line is empty.")
                                           : "it holds " + countText(values, "value", "values") +
-                                                ", where the first line holds 3." + separatorCause(lines[i], number)));
+                                                ", where the first line holds 3." + separatorCause(lines[i], number) +
+                                                names(i)));
         if (values > 3)
             refuse("There are " + integerText(values) + " values" + where +
                    ", where the first line holds 3: every line must hold an ID with X and Y coordinates." +
@@ -61,7 +70,7 @@ Loaded Read(const std::string& path) try {
         if (!x || !y)
             refuse("The coordinates" + where + " are not numbers: the " +
                    (!x ? "X is \"" + visibleText(xText) + "\"" : "Y is \"" + visibleText(yText) + "\"") + "." +
-                   separatorCause(lines[i], number));
+                   separatorCause(lines[i], number) + names(i));
         out.points[number] = CentroidRecord{std::string(id), *x, *y};
     }
     out.count = static_cast<std::int32_t>(lines.size());

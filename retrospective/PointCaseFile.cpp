@@ -40,6 +40,13 @@ PointCaseData parse(const std::vector<std::string>& lines, Format format) {
     d.centroidTable.assign(n + 1, CentroidRecord{});
     for (DoubleArray* a : {&d.population, &d.observed, &d.expected, &d.expectedShare}) a->assign(n + 1, 0.0);
 
+    // What a refusal of line `i` adds where it is line 1 and holds the
+    // names of the columns above the points.
+    const auto names = [&lines](std::size_t i) {
+        return i == 1 ? namesCause(lines[0], lines.size() > 1 ? std::string_view(lines[1]) : std::string_view(), 1,
+                                   "point")
+                      : std::string();
+    };
     double P = 0.0, T = 0.0;
     for (std::size_t i = 1; i <= n; ++i) {
         const std::string& line = lines[i - 1];
@@ -52,7 +59,8 @@ PointCaseData parse(const std::vector<std::string>& lines, Format format) {
         const std::size_t fields = commaPieceCount(line);
         if (fields != 5) {
             if (i == 1)
-                refuse(std::string(kFormatMessage) + " " + firstLineFields(line, 5, "an ID, X, Y and two counts"));
+                refuse(std::string(kFormatMessage) + " " + firstLineFields(line, 5, "an ID, X, Y and two counts") +
+                       names(i));
             refuse(lineText(i) + " holds " + integerText(fields) +
                    " comma-separated fields instead of five (ID, X, Y and two counts)." + lineCause(line, i, 5, 1));
         }
@@ -62,7 +70,7 @@ PointCaseData parse(const std::vector<std::string>& lines, Format format) {
             const auto x = parseNumber(f[k]);
             if (!x)
                 refuse(lineText(i) + ": the " + fieldName(k, format) + " \"" + visibleText(f[k]) +
-                       "\" is not a number." + separatorCause(line, i));
+                       "\" is not a number." + separatorCause(line, i) + names(i));
             v[k] = *x;
         }
         if (v[3] < 0.0 || v[4] < 0.0) refuse(lineText(i) + " has a negative count.");

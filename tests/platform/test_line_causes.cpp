@@ -2,6 +2,7 @@
 // and how a message shows text that cannot be seen.
 #include <gtest/gtest.h>
 
+#include "platform/Format.h"
 #include "platform/LineCauses.h"
 #include "platform/Utf8Text.h"
 
@@ -52,10 +53,83 @@ TEST(LineCauses, EachCauseIsNamedWhereTheLineShowsIt) {
         {"1,2,", 3, 0, ""},  // without its comma it holds too few
         {"1,5,2", 2, 0, kDecimalCommaCause},
         {"1,x,2", 2, 0, ""},
+        {"\"0,5\",", 1, 0,
+         " Line 4 holds a value in quotes (\"0,5\"), as a spreadsheet writes text: values are numbers without "
+         "quotes, separated by commas, and the decimal sign is a point."},
+        // The commas of empty columns explain the count before the quotes.
+        {"\"P1\",1,2,", 3, 1, " Line 4 ends in a comma after its last value (as a spreadsheet writes an empty "
+                             "column): commas stand only between values."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(lineCause(c.line, 4, c.need, c.firstValue), c.cause);
+    }
+}
+
+// A spreadsheet writes a number it takes for text in quotes: the quoted
+// text is shown to its closing quote, or to the comma that ends its piece,
+// and the decimal sign is named only where the quotes hold a comma.
+TEST(LineCauses, QuotesAreNamedWithTheTextTheyHold) {
+    const std::string numbers = " Line 2 holds a value in quotes (";
+    const std::string text = "), as a spreadsheet writes text: values are numbers without quotes, separated by commas";
+    const struct {
+        const char* line;
+        std::string cause;
+    } cases[] = {
+        {"\"0,5\",", numbers + "\"0,5\"" + text + ", and the decimal sign is a point."},
+        {"1.5,\"0.5\",2", numbers + "\"0.5\"" + text + "."},
+        {"1.5,\"0.5,2", numbers + "\"0.5" + text + "."},        // no closing quote: to the end of its piece
+        {"1.5,2\"", numbers + "\"" + text + "."},                 // a quote at the line's end
+        {"\"a\tb\"", numbers + "\"a<U+0009>b\"" + text + "."},  // what cannot be seen, by its code
+        {"1.5,2.5", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(quoteCause(c.line, 2), c.cause);
+    }
+}
+
+// A line 1 of column names above rows of numbers is named: none of its
+// values (after an ID where the file has one) is a number, one holds a
+// letter, and line 2 holds a number. A long line is shown up to a comma.
+TEST(LineCauses, ALineOfNamesAboveTheRowsIsNamed) {
+    const auto names = [](const std::string& shown, const char* what) {
+        return " Line 1 holds names (" + shown + "), not numbers: the file starts with its first " + what +
+               ", without a line of names.";
+    };
+    std::string wide;
+    for (int p = 1; p <= 30; ++p) wide += "period" + integerText(p) + ",";
+    const std::string e = "\xC3\xA9";  // two bytes, one character
+    const struct {
+        std::string first, second;
+        std::size_t firstValue;
+        const char* what;
+        std::string cause;
+    } cases[] = {
+        {"ID,X,Y", "P1,10,20", 1, "point", names("ID,X,Y", "point")},
+        {"period1,period2", "0.5,1.5", 0, "region", names("period1,period2", "region")},
+        {"period1,period2,", "0.5,1.5", 0, "point", names("period1,period2,", "point")},  // no value after the comma
+        {"ID,X,Y,POP,CASES", "a,0,0,10,1", 1, "point", names("ID,X,Y,POP,CASES", "point")},
+        {"X,,Y", "1,2,3", 0, "region", names("X,,Y", "region")},   // an empty name among them
+        {"ID,X,Y", "P1,a,20", 1, "point", names("ID,X,Y", "point")},  // one number under it is enough
+        {"P\tX,Y", "1,2", 0, "region", names("P<U+0009>X,Y", "region")},
+        // Shown up to the last comma within 48 bytes, or cut at 48 bytes
+        // before a whole character.
+        {wide, "1,2", 0, "region", names("period1,period2,period3,period4,period5,period6,...", "region")},
+        {std::string(48, 'x'), "1", 0, "region", names(std::string(48, 'x'), "region")},
+        {std::string(49, 'x'), "1", 0, "region", names(std::string(48, 'x') + "...", "region")},
+        {e + std::string(45, 'x') + e + "x", "1", 0, "region", names(e + std::string(45, 'x') + "...", "region")},
+        // Not a line of names.
+        {"ID,X,Y", "P1,a,b", 1, "point", ""},        // no number under it
+        {"ID,X,Y", "", 1, "point", ""},              // no line under it
+        {"period1,2", "0.5,1.5", 0, "region", ""},   // a number among them
+        {"#,-,*", "1,2,3", 0, "region", ""},         // no letter
+        {"ID,10,20", "P1,10,20", 1, "point", ""},    // the ID alone is text
+        {"1;2;3", "4;5;6", 0, "region", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(namesCause(c.first, c.second, c.firstValue, c.what), c.cause);
     }
 }
 

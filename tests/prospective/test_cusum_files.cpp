@@ -482,3 +482,209 @@ TEST(CusumReaders, AFaultOfLineOneIsNamedAtLineOne) {
                                    "period: every line must hold as many.");
     }
 }
+
+namespace {
+
+// A refusal's words in a table of the row readers: the whole message, "#"
+// for the file's name.
+struct RowFileCase {
+    const char* name;
+    bool csm;
+    modCusum::Rows rows;
+    std::string bytes;
+    std::int32_t rowCount;
+    std::string says;
+};
+
+void expectRefusals(const std::string& dir, const std::vector<RowFileCase>& cases) {
+    for (const RowFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratchDir(dir) + "/in.txt";
+        writeBytes(path, c.bytes);
+        std::string says = c.says;
+        if (const auto hash = says.find('#'); hash != std::string::npos) says.replace(hash, 1, path);
+        try {
+            readRowFile(c.csm, path, c.rowCount, c.rows);
+            ADD_FAILURE() << "accepted";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.description(), says);
+        }
+    }
+}
+
+std::string pointed(int values) {
+    std::string line = "0.5";
+    for (int v = 2; v <= values; ++v) line += ",0.5";
+    return line;
+}
+
+std::string repeatedLine(const std::string& line, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += line;
+    return out;
+}
+
+}  // namespace
+
+// Where more than half of all the lines, line 1 counted among them, hold
+// one count and line 1 another, line 1 is named, though some other line
+// is wrong as well: the line after it, which keeps the file's shape, was
+// blamed. At half or less the first line that does not fit is named, and
+// a line that shows a cause of its own is named as before.
+TEST(CusumReaders, LineOneIsNamedWhereMoreThanHalfOfTheLinesOutvoteIt) {
+    using modCusum::Rows;
+    const std::string every = ": every line must hold as many.";
+    const std::vector<RowFileCase> cases = {
+        {"a period file of a value too many on lines 1 and 140", false, Rows::Regions,
+         pointed(27) + "\r\n" + repeatedLine(pointed(26) + "\r\n", 138) + pointed(27) + "\r\n", 140,
+         "The file \"#\" holds 27 values on line 1, where 138 of the 139 lines after it hold 26" + every},
+        {"z-scores, 3 of the 4 lines after line 1", false, Rows::Points, "0.5,1.5,2.5\n" +
+             repeatedLine("0.5,1.5\n", 3) + "0.5,1.5,2.5\n", 5,
+         "The file \"#\" holds 3 values on line 1, where 3 of the 4 lines after it hold 2" + every},
+        {"z-scores, 2 of the 3 lines after line 1: half of all", false, Rows::Points,
+         "0.5,1.5,2.5\n0.5,1.5\n0.5,1.5\n0.5,1.5,2.5\n", 4,
+         "The file \"#\" has only 2 values on line 2, 3 are needed."},
+        {"a period file of a value too few on line 1 and another", false, Rows::Regions,
+         "0.5\r\n" + repeatedLine("0.5,1.5\r\n", 4) + "0.5\r\n", 6,
+         "The file \"#\" holds 1 value on line 1, where 4 of the 5 lines after it hold 2" + every},
+        {"line 1 of a decimal comma, and a later line", false, Rows::Regions,
+         "1,5,2.5\r\n" + repeatedLine("0.5,1.5\r\n", 3) + "0.5\r\n", 5,
+         "The file \"#\" holds 3 values on line 1, where 3 of the 4 lines after it hold 2" + every +
+             " The decimal sign is a point: a number written with a decimal comma, such as 1,5, is read as two "
+             "values."},
+        {"lines of a decimal comma outvote line 1", false, Rows::Regions,
+         "0.5,1.5\r\n" + repeatedLine("1,5,2\r\n", 3) + "0.5,1.5\r\n", 5,
+         "The file \"#\" holds 3 values on line 2, where its first line holds 2" + every +
+             " The decimal sign is a point: a number written with a decimal comma, such as 1,5, is read as two "
+             "values."},
+        {"a cusum header, 3 of the 4 rows", true, Rows::Regions,
+         "period1,period2,\r\n" + repeatedLine("0.5,1.5,2.5,\r\n", 3) + "0.5,1.5,\r\n", 4,
+         "The file \"#\" names 2 periods in its header on line 1, where 3 of the 4 rows under it hold 3 values: every "
+         "row must hold a value for each period."},
+        {"a cusum header, 2 of the 3 rows", true, Rows::Regions,
+         "period1,period2,\r\n0.5,1.5,2.5,\r\n0.5,1.5,2.5,\r\n0.5,1.5,\r\n", 3,
+         "The file \"#\" holds 3 values on line 2, where its header names 2 periods" + every},
+        {"a header without its last comma, 3 of the 4 rows", true, Rows::Points,
+         "period1,period2\n" + repeatedLine("0.5,1.5,\n", 3) + "0.5,\n", 4,
+         "The file \"#\" names 1 period in its header on line 1 (a comma after each name, and its last has none), "
+         "where 3 of the 4 rows under it hold 2 values: every row must hold a value for each period."},
+    };
+    expectRefusals("cusum_outvoted", cases);
+}
+
+// A cusum file whose header names more periods than its rows hold, each
+// row ending in the comma the file's rows end in, is named at its header:
+// the empty piece after a row's last comma was blamed, as a value missing
+// in "row 2 and column 27" of the point window or "line 2, column 27".
+// The point window keeps its sentence and adds the header's. Where the
+// rows do not outvote the header, the row is named as before.
+TEST(CusumReaders, AHeaderThatNamesMorePeriodsThanItsRowsHoldIsNamed) {
+    using modCusum::Rows;
+    std::string header27;
+    for (int p = 1; p <= 27; ++p) header27 += "period" + integerText(p) + ",";
+    const std::string missing = "There is missing value in row 2 and column ";
+    const std::string header3 = "period1,period2,period3,\r\n";
+    const std::string rows2 = repeatedLine("0.5,1.5,\r\n", 3);
+    const std::vector<RowFileCase> cases = {
+        {"27 periods over rows of 26", true, Rows::Regions, header27 + "\r\n" + repeatedLine(pointed(26) + ",\r\n", 4),
+         4, "The file \"#\" names 27 periods in its header on line 1, where the rows under it hold 26 values: every "
+            "row must hold a value for each period."},
+        {"27 periods over rows of 26, the point window", true, Rows::Points,
+         header27 + "\n" + repeatedLine(pointed(26) + ",\n", 4), 4,
+         missing + "27 in the dataset. The header on line 1 names 27 periods, where the rows under it hold 26 "
+                   "values: every row must hold a value for each period."},
+        {"3 periods over rows of 2", true, Rows::Regions, header3 + rows2, 3,
+         "The file \"#\" names 3 periods in its header on line 1, where the rows under it hold 2 values: every row "
+         "must hold a value for each period."},
+        {"2 periods, 3 of the 4 rows of 1", true, Rows::Points,
+         "period1,period2,\n" + repeatedLine("0.5,\n", 3) + "0.5,1.5,\n", 4,
+         missing + "2 in the dataset. The header on line 1 names 2 periods, where 3 of the 4 rows under it hold 1 "
+                   "value: every row must hold a value for each period."},
+        // The row is named.
+        {"2 of the 3 rows", true, Rows::Regions, "period1,period2,\r\n0.5,\r\n0.5,\r\n0.5,1.5,\r\n", 3,
+         "The file \"#\" holds \"\" on line 2, column 2, which is not a number."},
+        {"2 of the 3 rows, the point window", true, Rows::Points, "period1,period2,\n0.5,\n0.5,\n0.5,1.5,\n", 3,
+         missing + "2 in the dataset."},
+        {"a single row", true, Rows::Regions, "period1,period2,\r\n0.5,\r\n", 1,
+         "The file \"#\" holds \"\" on line 2, column 2, which is not a number."},
+        {"a row of an empty value among the others", true, Rows::Points, "period1,period2,\n1.5,,\n0,2.25,\n", 2,
+         missing + "2 in the dataset."},
+        {"an empty first value in every row", true, Rows::Regions, "period1,period2,\r\n,0.5,\r\n,0.5,\r\n,0.5,\r\n", 3,
+         "The file \"#\" holds \"\" on line 2, column 1, which is not a number."},
+    };
+    expectRefusals("cusum_header_more", cases);
+}
+
+// A line of column names atop a period or z-score file is named where the
+// refusal counts the lines or names line 1: it holds names, not numbers.
+TEST(CusumReaders, ALineOfNamesAtopTheRowsIsNamed) {
+    using modCusum::Rows;
+    const auto names = [](const std::string& line, const char* what) {
+        return " Line 1 holds names (" + line + "), not numbers: the file starts with its first " + what +
+               ", without a line of names.";
+    };
+    std::string header30, row30;
+    for (int p = 1; p <= 30; ++p) header30 += (p > 1 ? ",period" : "period") + integerText(p);
+    const std::vector<RowFileCase> cases = {
+        {"a period file", false, Rows::Regions, "period1,period2\r\n" + repeatedLine("0.5,1.5\r\n", 3), 3,
+         "The file \"#\" holds 4 lines but the study area has 3 regions." + names("period1,period2", "region")},
+        {"a z-score file", false, Rows::Points, "period1,period2\n" + repeatedLine("0.5,1.5\n", 3), 3,
+         "The file \"#\" holds 4 lines but the point coordinate file holds 3 points." +
+             names("period1,period2", "point")},
+        {"in place of the first row", false, Rows::Regions, "period1,period2\r\n" + repeatedLine("0.5,1.5\r\n", 3), 4,
+         "The file \"#\" holds \"period1\" on line 1, column 1, which is not a number." +
+             names("period1,period2", "region")},
+        {"ending in a comma, over z-scores", false, Rows::Points, "period1,period2,\n" + repeatedLine("0.5,1.5\n", 3),
+         3,
+         "There is missing value in row 1 and column 3 in the dataset. Line 1 ends in a comma after its last value "
+         "(as a spreadsheet writes an empty column): commas stand only between values." +
+             names("period1,period2,", "point")},
+        {"ending in a comma, over a period file of as many lines", false, Rows::Regions,
+         "period1,period2,\r\n" + repeatedLine("0.5,1.5\r\n", 3), 4,
+         "The file \"#\" holds 3 values on line 1, where the lines after it hold 2: every line must hold as many. "
+         "Line 1 ends in a comma after its last value (as a spreadsheet writes an empty column): commas stand only "
+         "between values." + names("period1,period2,", "region")},
+        {"30 names", false, Rows::Regions, header30 + "\r\n" + repeatedLine(pointed(30) + "\r\n", 2), 2,
+         "The file \"#\" holds 3 lines but the study area has 2 regions." +
+             names("period1,period2,period3,period4,period5,period6,...", "region")},
+        // A line 1 of a number is not one of names.
+        {"a word and a number", false, Rows::Regions, "x1,1\r\n" + repeatedLine("0.5,1.5\r\n", 3), 3,
+         "The file \"#\" holds 4 lines but the study area has 3 regions."},
+    };
+    expectRefusals("cusum_names", cases);
+}
+
+// A semicolon or a tab in a row of the point window's files is named as
+// the polygon window names it, after the window's own sentence; a value a
+// spreadsheet quoted is named with its quotes, on its own line: a right
+// header above quoted rows of a decimal comma was blamed.
+TEST(CusumReaders, SeparatorsAndQuotesInARowAreNamed) {
+    using modCusum::Rows;
+    const std::string separates = "; values are separated by commas, and the decimal sign is a point.";
+    const std::string quoted =
+        " Line 2 holds a value in quotes (\"0,5\"), as a spreadsheet writes text: values are numbers without quotes, "
+        "separated by commas, and the decimal sign is a point.";
+    const std::string semicolonRow = "period1,period2,period3,\n0.5,1.5,2.5,\n0.5,1.5;2.5,\n0.5,1.5,2.5,\n";
+    const std::vector<RowFileCase> cases = {
+        {"a semicolon in a saved cusum row of points", true, Rows::Points, semicolonRow, 3,
+         "There is missing value in row 3 and column 3 in the dataset. Line 3 separates its values with semicolons" +
+             separates},
+        {"the same row of regions", true, Rows::Regions, semicolonRow, 3,
+         "The file \"#\" holds \"1.5;2.5\" on line 3, column 2, which is not a number. Line 3 separates its values "
+         "with semicolons" + separates},
+        {"a tab in a z-score line", false, Rows::Points, "0.5,1.5,2.5\n0.5,1.5\t2.5,\n0.5,1.5,2.5\n", 3,
+         "There is missing value in row 2 and column 3 in the dataset. Line 2 separates its values with tabs" +
+             separates},
+        {"quoted rows of a decimal comma", true, Rows::Regions, "period1,\r\n\"0,5\",\r\n\"1,5\",\r\n\"2,5\",\r\n", 3,
+         "The file \"#\" holds 2 values on line 2, where its header names 1 period: every line must hold as many." +
+             quoted},
+        {"quoted rows of a decimal comma, the point window", true, Rows::Points,
+         "period1,\n\"0,5\",\n\"1,5\",\n\"2,5\",\n", 3,
+         "The file \"#\" holds 2 values on line 2, where its header names 1 period: every line must hold as many." +
+             quoted},
+        {"quoted rows of a point", true, Rows::Regions, "period1,\r\n\"0.5\",\r\n\"1.5\",\r\n", 2,
+         "The file \"#\" holds \"\"0.5\"\" on line 2, column 1, which is not a number. Line 2 holds a value in "
+         "quotes (\"0.5\"), as a spreadsheet writes text: values are numbers without quotes, separated by commas."},
+    };
+    expectRefusals("cusum_separators", cases);
+}

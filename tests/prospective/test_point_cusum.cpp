@@ -169,6 +169,10 @@ TEST(PointCoordinateFileRead, EachRefusalNamesItsLineAndTheCauseItShows) {
     const std::string dir = scratchDir("point-coords-causes");
     const std::string misspecified = "ID, XY Coordinates file was misspecified. Line 1 ";
     const std::string separators = "; values are separated by commas, and the decimal sign is a point.";
+    const auto names = [](const std::string& line) {
+        return " Line 1 holds names (" + line + "), not numbers: the file starts with its first point, without a "
+               "line of names.";
+    };
     const struct {
         const char* name;
         std::string bytes;
@@ -198,6 +202,17 @@ TEST(PointCoordinateFileRead, EachRefusalNamesItsLineAndTheCauseItShows) {
         {"a later line of tabs", "P1,10,20\nP2\t1\t2\n",
          "There is no ID with X and Y coordinates on line 2 of \"#\": it holds 1 value, where the first line holds "
          "3. Line 2 separates its values with tabs" + separators},
+        // A line of column names above the points.
+        {"a line of names", "ID,X,Y\nP1,10,20\nP2,1,2\n",
+         "The coordinates on line 1 of \"#\" are not numbers: the X is \"X\"." + names("ID,X,Y")},
+        {"a line of four names", "ID,X,Y,NAME\nP1,10,20,a\n",
+         misspecified + "holds 4 fields, where 3 are needed (an ID, then X and Y)." + names("ID,X,Y,NAME")},
+        {"a line of names ending in a comma", "ID,X,\nP1,10,20\n",
+         "There is no ID with X and Y coordinates on line 1 of \"#\": it holds 2 values, where the first line holds "
+         "3." + names("ID,X,")},
+        {"names over words", "ID,X,Y\nP1,a,b\n", "The coordinates on line 1 of \"#\" are not numbers: the X is \"X\"."},
+        {"a later line of names", "P1,10,20\nID,X,Y\n",
+         "The coordinates on line 2 of \"#\" are not numbers: the X is \"X\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -150,7 +150,24 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"header_words",
                     {"ID,X,Y,POP,CASES", "a,0,0,10,1"},
                     Format::PopulationCase,
+                    "Line 1: the X \"X\" is not a number. Line 1 holds names (ID,X,Y,POP,CASES), not numbers: "
+                    "the file starts with its first point, without a line of names."},
+        RefusalCase{"header_of_four_names",
+                    {"ID,X,Y,CASES", "a,0,0,10,1"},
+                    Format::PopulationCase,
+                    kFormat + " Line 1 holds 4 fields, where 5 are needed (an ID, X, Y and two counts). Line 1 holds "
+                              "names (ID,X,Y,CASES), not numbers: the file starts with its first point, without a "
+                              "line of names."},
+        RefusalCase{"header_over_words",
+                    {"ID,X,Y,POP,CASES", "a,b,c,d,e"},
+                    Format::PopulationCase,
                     "Line 1: the X \"X\" is not a number."},
+        RefusalCase{"later_line_of_quotes",
+                    {"a,0,0,10,1", "b,\"1,5\",1,10,1"},
+                    Format::PopulationCase,
+                    "Line 2 holds 6 comma-separated fields instead of five (ID, X, Y and two counts). Line 2 holds a "
+                    "value in quotes (\"1,5\"), as a spreadsheet writes text: values are numbers without quotes, "
+                    "separated by commas, and the decimal sign is a point."},
         RefusalCase{"infinite_coordinate",
                     {"a,0,0,10,1", "b,inf,1,10,1"},
                     Format::PopulationCase,
