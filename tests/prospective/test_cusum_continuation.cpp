@@ -1250,3 +1250,91 @@ TEST_F(ContinuationTest, NumbersWrittenWithADecimalCommaAreRefusedAtRunAndInTheC
     EXPECT_TRUE(h.messageTexts().empty()) << h.messageTexts()[0];
     EXPECT_EQ(s().cusum.periodCount, 1.0);
 }
+
+// Through the real buttons of the polygon window: a cusum file whose header
+// names a period more than its rows hold is named at its header, and one
+// of quoted rows of a decimal comma at its row; a period file with a line
+// of column names atop is named as names, in the continuation and at Run.
+// The loaded cusum and the run shown stay.
+TEST_F(ContinuationTest, HeadersQuotesAndNamesAreNamedAtRunAndInTheContinuation) {
+    const std::string dir = scratchDir("cusum_cont_line_one");
+    frmUnivariate* u = openWithSavedRun(dir);
+    frmTxtFileOpen* d = openContinuation(u, dir + "/saved.csm");
+    ASSERT_NE(d, nullptr);
+    const Matrix loaded = s().cusum.previousCusum;
+    const struct {
+        const char* name;
+        const char* bytes;
+        std::string says;  // after the file's name
+    } files[] = {
+        {"more.csm", "period1,period2,period3,\r\n0.5,1.5,\r\n0.5,1.5,\r\n0.5,1.5,\r\n0.5,1.5,\r\n",
+         " names 3 periods in its header on line 1, where the rows under it hold 2 values: every row must hold a "
+         "value for each period."},
+        {"quoted.csm", "period1,\r\n\"0,5\",\r\n\"1,5\",\r\n\"2,5\",\r\n\"0,5\",\r\n",
+         " holds 2 values on line 2, where its header names 1 period: every line must hold as many. Line 2 holds a "
+         "value in quotes (\"0,5\"), as a spreadsheet writes text: values are numbers without quotes, separated by "
+         "commas, and the decimal sign is a point."},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        writeBytes(dir + "/" + f.name, f.bytes);
+        h.clearMessages();
+        h.dlg->queueFile(dir + "/" + f.name);
+        realClick(d->cmdOpen);
+        EXPECT_EQ(h.messageTexts(), std::vector<std::string>{"The cusum file was not loaded: The file \"" + dir + "/" +
+                                                             f.name + "\"" + f.says});
+        EXPECT_TRUE(s().cusum.previousCusum == loaded);
+        EXPECT_EQ(s().cusum.previousPeriodCount, 2.0);
+    }
+
+    u->selectExistingTextfile();
+    writeBytes(dir + "/named.txt", "period3,period4\r\n0.1,0.8\r\n2.2,0.5\r\n1.9,2.6\r\n-1,0.3\r\n");
+    const std::vector<std::string> named = {
+        "The period file was not read: The file \"" + dir + "/named.txt\" holds 5 lines but the study area has 4 "
+        "regions. Line 1 holds names (period3,period4), not numbers: the file starts with its first region, without "
+        "a line of names."};
+    const Matrix before = s().cusum.cusumValues;
+    const std::vector<std::string> shown = u->periodLines();
+    h.clearMessages();
+    h.dlg->queueFile(dir + "/named.txt");
+    realClick(d->cmdOK);
+    EXPECT_EQ(h.messageTexts(), named);
+    EXPECT_TRUE(s().cusum.cusumValues == before);
+    d->cmdExit_Click();
+    u->selectZero();
+    h.clearMessages();
+    h.dlg->queueFile(dir + "/named.txt");
+    u->cmdCalc_Click();
+    EXPECT_EQ(h.messageTexts(), named);
+    EXPECT_TRUE(s().cusum.cusumValues == before);
+    EXPECT_EQ(u->periodLines(), shown);
+}
+
+// At Run, a period file whose line 1 and a later line hold a value too many
+// names line 1, which 4 of the 5 lines after it outvote: line 2, which
+// keeps the file's shape, was blamed.
+TEST_F(ContinuationTest, LineOneIsNamedAtRunWhereMostLinesOutvoteIt) {
+    const std::string dir = scratchDir("cusum_run_outvoted");
+    std::vector<Field> fields = {texts("NAME", {"A", "B", "C", "D", "E", "F"})};
+    fields.push_back(numbers("Z1", {0.1, 0.2, 0.3, 0.4, 0.5, 0.6}));
+    frmUnivariate* u = open(writeRow(dir, 6, 1.0, fields));
+    u->selectExistingTextfile();
+    writeBytes(dir + "/z.txt", "0.5,1.5,2.5\r\n0.5,1.5\r\n0.5,1.5\r\n0.5,1.5\r\n0.5,1.5\r\n0.5,1.5,2.5\r\n");
+    const Matrix before = s().cusum.cusumValues;
+    h.clearMessages();
+    h.dlg->queueFile(dir + "/z.txt");
+    u->cmdCalc_Click();
+    EXPECT_EQ(h.messageTexts(),
+              std::vector<std::string>{"The period file was not read: The file \"" + dir + "/z.txt\" holds 3 values "
+                                       "on line 1, where 4 of the 5 lines after it hold 2: every line must hold as "
+                                       "many."});
+    EXPECT_TRUE(s().cusum.cusumValues == before);
+    // Line 1 mended, line 6 is named.
+    writeBytes(dir + "/z.txt", "0.5,1.5\r\n0.5,1.5\r\n0.5,1.5\r\n0.5,1.5\r\n0.5,1.5\r\n0.5,1.5,2.5\r\n");
+    h.clearMessages();
+    h.dlg->queueFile(dir + "/z.txt");
+    u->cmdCalc_Click();
+    EXPECT_EQ(h.messageTexts(),
+              std::vector<std::string>{"The period file was not read: The file \"" + dir + "/z.txt\" holds 3 values "
+                                       "on line 6, where its first line holds 2: every line must hold as many."});
+}

@@ -1724,3 +1724,70 @@ TEST_F(PointCusumWindow, NumbersWrittenWithADecimalCommaAreRefusedInEveryFile) {
     EXPECT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
     EXPECT_EQ(w->lstPeriod->count(), 8);
 }
+
+// Through the window's three buttons: a line of column names atop the
+// coordinate file and the z-score file is named as names; line 1 of a
+// z-score file is named where most lines outvote it, though another line
+// is wrong as well; a saved cusum file whose header names a period more
+// than its rows hold is named at its header, and a semicolon in a row is
+// named after the window's missing-value sentence. What was read before
+// stays.
+TEST_F(PointCusumWindow, LineOneHeadersAndSeparatorsAreNamedInEveryFile) {
+    const std::string names = ", not numbers: the file starts with its first point, without a line of names.";
+    const std::string namedCoords = file("named.txt", "ID,X,Y\r\n" + std::string(kCoords));
+    open(w->cmdFileOpenIDXY, namedCoords);
+    ASSERT_EQ(dialogs().messages.size(), 1u);
+    EXPECT_EQ(dialogs().messages[0].text, "The coordinates on line 1 of \"" + namedCoords + "\" are not numbers: the X "
+                                          "is \"X\". Line 1 holds names (ID,X,Y)" + names);
+    EXPECT_EQ(dialogs().messages[0].title, "Warning!");
+    EXPECT_EQ(text(w->txtIDXY), "");
+    EXPECT_FALSE(w->cmdNewZScore->isEnabled());
+
+    // Five points; z-scores of names atop, and of a value too many on
+    // lines 1 and 5.
+    open(w->cmdFileOpenIDXY, file("five.txt", "P1,0,0\nP2,10,0\nP3,0,10\nP4,10,10\nP5,5,5\n"));
+    const std::string fivePoints = "0.5,1.5\n0.5,1.5\n0.5,1.5\n0.5,1.5\n0.5,1.5\n";
+    open(w->cmdNewZScore, file("five-z.txt", fivePoints));
+    ASSERT_TRUE(w->cmdRun->isEnabled());
+    const std::string zNamed = file("named-z.txt", "period1,period2\n" + fivePoints);
+    const std::string zWide = file("wide-z.txt", "0.5,1.5,2.5\n0.5,1.5\n0.5,1.5\n0.5,1.5\n0.5,1.5,2.5\n");
+    for (const auto& [path, says] :
+         {std::pair{zNamed, " holds 6 lines but the point coordinate file holds 5 points. Line 1 holds names "
+                            "(period1,period2)" + names},
+          std::pair{zWide, std::string(" holds 3 values on line 1, where 3 of the 4 lines after it hold 2: every "
+                                       "line must hold as many.")}}) {
+        SCOPED_TRACE(path);
+        dialogs().messages.clear();
+        open(w->cmdNewZScore, path);
+        ASSERT_EQ(dialogs().messages.size(), 1u);
+        EXPECT_EQ(dialogs().messages[0].text, "The period file was not read: The file \"" + path + "\"" + says);
+        EXPECT_TRUE(text(w->txtNewZScore).find("five-z.txt") != std::string::npos);
+    }
+
+    // Continued: saved cusums under a header of a period more, and a row
+    // of a semicolon.
+    w->optPre->click();
+    open(w->cmdFileOpenIDXY, coords);
+    const std::string more = file("more.csm", "period1,period2,period3,\r\n0.5,1.5,\r\n0.5,1.5,\r\n0.5,1.5,\r\n");
+    const std::string semicolon = file("semicolon.csm", "period1,period2,\r\n0.5,1.5,\r\n0.5;1.5,\r\n0.5,1.5,\r\n");
+    for (const auto& [path, says] :
+         {std::pair{more, std::string("There is missing value in row 2 and column 3 in the dataset. The header on "
+                                      "line 1 names 3 periods, where the rows under it hold 2 values: every row "
+                                      "must hold a value for each period.")},
+          std::pair{semicolon, std::string("There is missing value in row 3 and column 2 in the dataset. Line 3 "
+                                           "separates its values with semicolons; values are separated by commas, "
+                                           "and the decimal sign is a point.")}}) {
+        SCOPED_TRACE(path);
+        dialogs().messages.clear();
+        open(w->cmdOldCusum, path);
+        ASSERT_EQ(dialogs().messages.size(), 1u);
+        EXPECT_EQ(dialogs().messages[0].text, says);
+        EXPECT_EQ(text(w->txtOldCusum), "");
+        EXPECT_FALSE(w->cmdNewZScore->isEnabled());
+    }
+    // The right file continues.
+    dialogs().messages.clear();
+    open(w->cmdOldCusum, file("right.csm", "period1,period2,\r\n0.5,1.5,\r\n0.5,1.5,\r\n0.5,1.5,\r\n"));
+    EXPECT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+    EXPECT_TRUE(w->cmdNewZScore->isEnabled());
+}

@@ -247,6 +247,10 @@ TEST_F(PointWindow, RefusedFilesKeepTheEarlierPointsAndTheDialogOpen) {
                           " Line 1 holds 4 fields, where 5 are needed (an ID, X, Y and two counts)."},
         {{"a,0,0,10,1", "b,x,1,10,1"}, "Line 2: the X \"x\" is not a number."},
         {{"a,0,0,10,1", "", "b,1,1,10,1"}, "Line 2 is empty: every line must hold one point (ID, X, Y and two counts)."},
+        // A line of column names atop the points is named as names.
+        {{"ID,X,Y,POP,CASES", "a,0,0,10,1"}, "Line 1: the X \"X\" is not a number. Line 1 holds names "
+                                             "(ID,X,Y,POP,CASES), not numbers: the file starts with its first point, "
+                                             "without a line of names."},
     };
     for (const auto& c : cases) {
         h.clearMessages();
