@@ -552,6 +552,9 @@ TEST(CusumReaders, LineOneIsNamedWhereMoreThanHalfOfTheLinesOutvoteIt) {
          "The file \"#\" holds 3 values on line 1, where 3 of the 4 lines after it hold 2" + every +
              " The decimal sign is a point: a number written with a decimal comma, such as 1,5, is read as two "
              "values."},
+        {"a line of a value too many among lines of line 1's count", false, Rows::Points,
+         "0.5,1.5\n0.5,1.5\n0.5,1.5\n0.5,1.5,2.5\n0.5,1.5\n", 5,
+         "The file \"#\" holds 3 values on line 4, where its first line holds 2" + every},
         {"lines of a decimal comma outvote line 1", false, Rows::Regions,
          "0.5,1.5\r\n" + repeatedLine("1,5,2\r\n", 3) + "0.5,1.5\r\n", 5,
          "The file \"#\" holds 3 values on line 2, where its first line holds 2" + every +
