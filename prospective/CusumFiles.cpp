@@ -154,8 +154,10 @@ bool headerNamesMore(const RowFile& f, std::size_t i, std::size_t column, MostHe
 }
 
 // The refusal of a value that is no number, with what the line shows of
-// its cause: other separators, or the comma that ends the first line of a
-// period file, whose commas count the values of every line.
+// its cause: other separators, the comma that ends the first line of a
+// period file, whose commas count the values of every line, or quotes; and
+// line 1 of column names. The empty piece after a row's last value under a
+// header that names more periods than most rows hold names the header.
 [[noreturn]] void refuseValue(const RowFile& f, std::size_t i, std::size_t column, std::string_view piece) {
     const std::size_t number = i + 1;
     if (MostHeld most; headerNamesMore(f, i, column, most)) refuse(f.path, headerAgainstRows(f, most, false));
