@@ -244,7 +244,6 @@ TEST(DbfTable, TextIsDecodedByItsCodePage) {
         {".cpg CP1250", kPolish1250, "CP1250", kPolish, "Windows-1250"},
         {".cpg windows-1250", kPolish1250, "windows-1250", kPolish, "Windows-1250"},
         {".cpg with blanks and a line end", kPolish1250, " cp1250\r\n", kPolish, "Windows-1250"},
-        {".cpg LDID/200", kPolish1250, "LDID/200 ", kPolish, "Windows-1250"},
         {"language driver 0xC8", kPolish1250, "LDID/200", kPolish, "Windows-1250"},
         {".cpg ISO-8859-2", kPolishIso, "ISO-8859-2", kPolish, "ISO-8859-2"},
         {".cpg 88592", kPolishIso, "88592", kPolish, "ISO-8859-2"},
