@@ -111,6 +111,10 @@ bool OpenShapefile(AppContext&, StagedStudyArea& staged) {
                           "read the file \"" + staged.dbfPath + "\".\n\nThe study area open before stays loaded.");
         return false;
     }
+    // A code page the table names but this program cannot decode does not
+    // stop the open; the user learns how its names are read.
+    if (!staged.table->CodePageNotice().empty())
+        dialogs().message(staged.table->CodePageNotice(), "", MsgIcon::Information, MsgButtons::OK);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 
 #include "platform/Ascii.h"
 #include "platform/BinaryFile.h"
@@ -73,6 +74,36 @@ std::string_view trimmed(std::string_view s) {
     return rightTrimmed(s);
 }
 
+// Whether the type's values are read as text.
+bool isTextType(char nativeType) {
+    return nativeType != 'N' && nativeType != 'F' && nativeType != 'L' && nativeType != 'D';
+}
+
+// Whether `bytes` (NULs among them or not) is well-formed UTF-8; `pastAscii`
+// is set when a byte of it is past ASCII.
+bool isUtf8Text(std::string_view bytes, bool& pastAscii) {
+    while (!bytes.empty()) {
+        const TextScan scan = scanText(bytes);
+        if (scan.notUtf8 != std::string_view::npos) return false;
+        const std::string_view checked = bytes.substr(0, scan.nul);
+        if (!pastAscii)
+            pastAscii = std::any_of(checked.begin(), checked.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        if (scan.nul == std::string_view::npos) break;
+        bytes.remove_prefix(scan.nul + 1);
+    }
+    return true;
+}
+
+// The name a .cpg file holds as the message quotes it: its blanks and line
+// ends cut, read as Windows-1252.
+std::string quotedCodePageName(std::string_view name) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; };
+    while (!name.empty() && blank(name.front())) name.remove_prefix(1);
+    while (!name.empty() && blank(name.back())) name.remove_suffix(1);
+    return visibleText(decodeToUtf8(name, CodePage::windows1252()));
+}
+
 int adoType(char nativeType, int width, int decimals) {
     switch (nativeType) {
         case 'N': return decimals == 0 && width <= 9 ? AdoType::adInteger : AdoType::adDouble;
@@ -83,7 +114,7 @@ int adoType(char nativeType, int width, int decimals) {
     }
 }
 
-DbfValue readValue(std::string_view raw, char nativeType, CodePage page) {
+DbfValue readValue(std::string_view raw, char nativeType, const TextDecoder& decoder) {
     DbfValue v;
     switch (nativeType) {
         case 'N':
@@ -101,7 +132,7 @@ DbfValue readValue(std::string_view raw, char nativeType, CodePage page) {
                 v.kind = DbfValue::Kind::Invalid;
                 // Decoded as the table's text fields are: the messages quote
                 // it, a minus sign or full-width digits included.
-                v.text = decodeToUtf8(trimmed(raw), page);
+                v.text = decoder.decode(trimmed(raw));
                 return v;
             }
             v.kind = DbfValue::Kind::Number;
@@ -128,7 +159,7 @@ DbfValue readValue(std::string_view raw, char nativeType, CodePage page) {
             const std::string_view t = rightTrimmed(raw);
             if (t.empty()) return v;
             v.kind = DbfValue::Kind::Text;
-            v.text = decodeToUtf8(t, page);
+            v.text = decoder.decode(t);
             return v;
         }
     }
@@ -182,18 +213,49 @@ std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path) {
         in.read(header.data(), 32);
     }
 
-    // The code page: the .cpg beside the table, else the language-driver byte.
-    CodePage page = codePageFromLanguageDriver(static_cast<unsigned char>(header[29]));
+    // The code page: the one the .cpg beside the table names, else the one of
+    // the language-driver byte; a name neither of them knows is said once.
+    std::optional<CodePage> page;
+    std::string notice;
+    const std::string readAs = " which this program cannot decode: its names are read as Windows-1252.";
+    bool cpgNamesOne = false;
     const std::string cpg = siblingFile(fs::path(path), ".cpg");
     if (!cpg.empty() && fileKind(cpg) != FileKind::Missing) {
         if (const std::string problem = fileProblem(cpg); !problem.empty())
             raiseOpen(path, "its code page file " + cpg + " " + problem + ".");
+        std::string name;
         try {
-            page = codePageFromName(trimmed(readCodePageFile(cpg)));
+            name = readCodePageFile(cpg);
         } catch (const AppError& e) {
             raiseOpen(path, "its code page file cannot be read: " + e.description() + ".");
         }
+        // An empty file names none.
+        if (const std::string quoted = quotedCodePageName(name); !quoted.empty()) {
+            cpgNamesOne = true;
+            page = codePageFromName(name);
+            if (!page)
+                notice = "The attribute table \"" + path + "\" names the code page \"" + quoted +
+                         "\" (in its .cpg file)," + readAs;
+        }
     }
+    const int ldid = static_cast<unsigned char>(header[29]);
+    if (!cpgNamesOne && ldid != 0) {
+        page = codePageFromLanguageDriver(ldid);
+        if (!page) {
+            const int number = languageDriverCodePage(ldid);
+            notice = "The attribute table \"" + path + "\" names ";
+            if (number != 0)
+                notice += "the code page " + integerText(number) + " (by its language driver " + integerText(ldid) +
+                          ")," + readAs;
+            else
+                notice += "the language driver " + integerText(ldid) +
+                          " (in its header), which stands for no code page this program knows: its names are read "
+                          "as Windows-1252.";
+        }
+    }
+    // Neither names one: UTF-8 when the text is, as the program's own text
+    // files are read.
+    const bool sniff = !cpgNamesOne && ldid == 0;
 
     std::lock_guard<std::mutex> lock(g_openMutex);
     SASetupDefaultHooks(&g_defaults);
@@ -223,8 +285,9 @@ std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path) {
 
     std::shared_ptr<DbfTable> table(new DbfTable());
     table->path_ = path;
-    table->codePage_ = page;
+    table->codePageNotice_ = notice;
     std::vector<char> types;
+    std::vector<std::string> names;
     std::vector<int> offsets, widths;
     for (int f = 0; f < fieldCount; ++f) {
         char name[XBASE_FLDNAME_LEN_READ + 1] = {};
@@ -235,7 +298,7 @@ std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path) {
         if (width <= 0 || offset < 1 || offset + width > h->nRecordLength)
             raiseOpen(path, "the description of field " + integerText(f + 1) + " is broken.");
         DbfField field;
-        field.Name = decodeToUtf8(trimmed(name), page);
+        names.emplace_back(trimmed(name));
         field.Type = adoType(native, width, decimals);
         field.Width = width;
         field.Decimals = decimals;
@@ -244,6 +307,24 @@ std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path) {
         offsets.push_back(offset);
         widths.push_back(width);
     }
+
+    if (sniff) {
+        bool utf8 = true, pastAscii = false;
+        for (const std::string& name : names) utf8 = utf8 && isUtf8Text(name, pastAscii);
+        for (int r = 0; utf8 && r < recordCount; ++r) {
+            const char* tuple = DBFReadTuple(h, r);
+            if (!tuple) raiseOpen(path, "record " + integerText(r + 1) + " cannot be read.");
+            if (tuple[0] == '*') continue;  // deleted
+            for (std::size_t f = 0; utf8 && f < types.size(); ++f)
+                if (isTextType(types[f]))
+                    utf8 = isUtf8Text(std::string_view(tuple + offsets[f], static_cast<std::size_t>(widths[f])),
+                                      pastAscii);
+        }
+        if (utf8 && pastAscii) page = CodePage::utf8();
+    }
+    table->codePage_ = page.value_or(CodePage::windows1252());
+    const TextDecoder decoder(table->codePage_);
+    for (std::size_t f = 0; f < names.size(); ++f) table->fields_[f].Name = decoder.decode(names[f]);
 
     table->records_.reserve(static_cast<std::size_t>(recordCount));
     for (int r = 0; r < recordCount; ++r) {
@@ -255,7 +336,7 @@ std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path) {
         for (int f = 0; f < fieldCount; ++f) {
             const std::string_view raw(tuple + offsets[static_cast<std::size_t>(f)],
                                        static_cast<std::size_t>(widths[static_cast<std::size_t>(f)]));
-            values.push_back(readValue(raw, types[static_cast<std::size_t>(f)], page));
+            values.push_back(readValue(raw, types[static_cast<std::size_t>(f)], decoder));
         }
         table->records_.push_back(std::move(values));
     }

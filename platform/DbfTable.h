@@ -5,8 +5,10 @@
 // over the records in file order. Deleted records are skipped, as a dBASE
 // database driver does.
 //
-// Text is decoded with the table's .cpg file when present, else with its
-// language-driver byte, else as Windows-1252, and handed out as UTF-8.
+// Text is decoded in the code page the table's .cpg file names, else in the
+// one of its language-driver byte, else as UTF-8 when the text of its
+// character fields and field names is UTF-8 with a byte past ASCII, else as
+// Windows-1252, and handed out as UTF-8.
 
 #include <cstdint>
 #include <memory>
@@ -72,7 +74,11 @@ public:
 
     const std::string& Path() const noexcept { return path_; }
     // The code page the table's text was decoded from.
-    CodePage TextCodePage() const noexcept { return codePage_; }
+    const CodePage& TextCodePage() const noexcept { return codePage_; }
+    // When the .cpg or the language driver names a code page this program
+    // cannot decode, the sentence that says so and in which page the text
+    // is read instead; empty otherwise.
+    const std::string& CodePageNotice() const noexcept { return codePageNotice_; }
 
     std::int32_t RecordCount() const noexcept { return static_cast<std::int32_t>(records_.size()); }
     int FieldCount() const noexcept { return static_cast<int>(fields_.size()); }
@@ -107,7 +113,8 @@ private:
     std::vector<DbfField> fields_;
     std::vector<std::vector<DbfValue>> records_;
     std::int32_t cursor_ = 0;
-    CodePage codePage_ = CodePage::Windows1252;
+    CodePage codePage_ = CodePage::windows1252();
+    std::string codePageNotice_;
 };
 
 // The number of the errors raised when a table cannot be opened (the

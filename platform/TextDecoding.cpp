@@ -1,56 +1,20 @@
 #include "platform/TextDecoding.h"
 
+#include <iconv.h>
+
+#include <algorithm>
+#include <optional>
 #include <array>
+#include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/Ascii.h"
+#include "platform/Format.h"
 
 namespace {
-
-using HighHalf = std::array<char16_t, 128>;
-
-// Windows-1252: 0x80-0x9F differ from Latin-1; the five unassigned bytes
-// keep their own value, as Windows maps them.
-constexpr std::array<char16_t, 32> kCp1252Low = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// Windows-1251, 0x80-0xBF; 0xC0-0xFF are U+0410-U+044F.
-constexpr std::array<char16_t, 64> kCp1251Low = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
-    0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
-    0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
-    0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
-    0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
-
-constexpr HighHalf kCp437 = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
-    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
-
-constexpr HighHalf kCp850 = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0, 0x00A9, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x00A2, 0x00A5, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4, 0x00F0, 0x00D0, 0x00CA, 0x00CB,
-    0x00C8, 0x0131, 0x00CD, 0x00CE, 0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,
-    0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE, 0x00DE, 0x00DA, 0x00DB, 0x00D9,
-    0x00FD, 0x00DD, 0x00AF, 0x00B4, 0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,
-    0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0};
 
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -67,20 +31,6 @@ void appendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-char32_t singleByte(unsigned char b, CodePage page) {
-    if (b < 0x80) return b;
-    switch (page) {
-        case CodePage::Latin1: return b;
-        case CodePage::Windows1251:
-            return b >= 0xC0 ? char32_t(0x0410 + (b - 0xC0)) : char32_t(kCp1251Low[b - 0x80]);
-        case CodePage::Oem437: return kCp437[b - 0x80];
-        case CodePage::Oem850: return kCp850[b - 0x80];
-        case CodePage::Windows1252:
-        case CodePage::Utf8:
-        default: return b < 0xA0 ? char32_t(kCp1252Low[b - 0x80]) : char32_t(b);
     }
 }
 
@@ -121,6 +71,8 @@ void decodeUtf8(std::string_view in, std::string& out) {
     }
 }
 
+// The name in capitals with only its letters and digits ("ANSI 1250" ->
+// "ANSI1250", " cp1250\r\n" -> "CP1250"), whatever the locale.
 std::string normalise(std::string_view name) {
     std::string s;
     for (char c : name) {
@@ -129,78 +81,321 @@ std::string normalise(std::string_view name) {
     return s;
 }
 
-bool endsWith(const std::string& s, std::string_view tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+bool allDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+// A run of digits as a number; -1 when it is none or past any code page.
+int smallNumber(std::string_view digits) {
+    if (!allDigits(digits) || digits.size() > 6) return -1;
+    int v = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    return v;
+}
+
+// The converter's charset name for a Windows code page number; empty for
+// a number that is none we know.
+std::string charsetOfNumber(int n) {
+    if (n == 65001) return "UTF-8";
+    if ((n >= 1250 && n <= 1258) || n == 874 || n == 932 || n == 936 || n == 949 || n == 950 || n == 737 ||
+        n == 775 || n == 1125)
+        return "CP" + integerText(n);
+    switch (n) {
+        case 437: case 850: case 852: case 855: case 857: case 858: case 860: case 861: case 862: case 863:
+        case 864: case 865: case 866: case 869:
+            return "IBM" + integerText(n);
+        case 10000: return "MACINTOSH";
+        case 10007: return "CP10007";
+        case 10029: return "MAC-CENTRALEUROPE";
+        case 10079: return "MAC-IS";
+        case 20866: return "KOI8-R";
+        case 21866: return "KOI8-U";
+        case 20932: return "EUC-JP";
+        case 51949: return "EUC-KR";
+        case 54936: return "GB18030";
+        case 28603: return "ISO-8859-13";
+        case 28605: return "ISO-8859-15";
+        default: break;
+    }
+    if (n >= 28591 && n <= 28599) return "ISO-8859-" + integerText(n - 28590);
+    return {};
+}
+
+// "8859" followed by the part's number ("88592", "ISO88592", "ISO885921987").
+std::string iso8859Charset(std::string_view n) {
+    if (n.rfind("ISO", 0) == 0) n.remove_prefix(3);
+    if (n.rfind("8859", 0) != 0) return {};
+    n.remove_prefix(4);
+    if (n.size() > 4 && n.substr(n.size() - 4) == "1987") n.remove_suffix(4);
+    const int part = smallNumber(n);
+    if (part < 1 || part > 16 || part == 12) return {};
+    return "ISO-8859-" + integerText(part);
+}
+
+struct Converter {
+    iconv_t cd = reinterpret_cast<iconv_t>(-1);
+    explicit Converter(const std::string& charset) : cd(iconv_open("UTF-8", charset.c_str())) {}
+    ~Converter() {
+        if (ok()) iconv_close(cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool ok() const { return cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t release() { return std::exchange(cd, reinterpret_cast<iconv_t>(-1)); }
+};
+
+// What one byte alone converts to.
+enum class ByteResult { Character, Unassigned, Lead, Held };
+ByteResult convertByte(iconv_t cd, unsigned char byte, std::string& utf8) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char in[1] = {static_cast<char>(byte)};
+    char out[32];
+    char* inp = in;
+    char* outp = out;
+    std::size_t inLeft = 1, outLeft = sizeof out;
+    const std::size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    if (r == static_cast<std::size_t>(-1)) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        return errno == EINVAL ? ByteResult::Lead : ByteResult::Unassigned;
+    }
+    const std::size_t before = sizeof out - outLeft;
+    // A page that combines letters with the accents after them holds a
+    // letter back until it knows what follows.
+    iconv(cd, nullptr, nullptr, &outp, &outLeft);
+    utf8.assign(out, sizeof out - outLeft);
+    return before == utf8.size() ? ByteResult::Character : ByteResult::Held;
+}
+
+// Whether the converter can decode the charset and reads the letters,
+// digits and blank of a table's text as themselves (so blanks can be
+// trimmed and names read): no wide or EBCDIC page passes.
+bool decodable(const std::string& charset) {
+    if (charset == "UTF-8") return true;
+    Converter c(charset);
+    if (!c.ok()) return false;
+    std::string utf8;
+    for (int b = 0x20; b < 0x7F; ++b) {
+        if (!ascii::isAlnum(static_cast<char>(b)) && b != ' ') continue;
+        const ByteResult r = convertByte(c.cd, static_cast<unsigned char>(b), utf8);
+        if (r == ByteResult::Lead || r == ByteResult::Unassigned || utf8 != std::string(1, static_cast<char>(b)))
+            return false;
+    }
+    return true;
+}
+
+std::optional<CodePage> decodableOrNone(const std::string& charset) {
+    if (charset.empty() || !decodable(charset)) return std::nullopt;
+    return CodePage{charset};
+}
+
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 }  // namespace
 
-CodePage codePageFromName(std::string_view name) {
-    const std::string n = normalise(name);  // "UTF-8" -> "UTF8", "ANSI 1252" -> "ANSI1252"
-    if (n == "UTF8" || n == "65001" || n == "CP65001") return CodePage::Utf8;
-    if (n == "ISO88591" || n == "88591" || n == "LATIN1" || n == "28591" || n == "ISO885911987")
-        return CodePage::Latin1;
-    if (endsWith(n, "1251")) return CodePage::Windows1251;
-    if (endsWith(n, "1252")) return CodePage::Windows1252;
-    if (endsWith(n, "437")) return CodePage::Oem437;
-    if (endsWith(n, "850")) return CodePage::Oem850;
+std::optional<CodePage> codePageFromName(std::string_view name) {
+    const std::string n = normalise(name);  // "UTF-8" -> "UTF8", "ANSI 1250" -> "ANSI1250"
+    if (n.empty()) return std::nullopt;
+    if (n == "UTF8" || n == "65001" || n == "CP65001") return CodePage::utf8();
     if (n.rfind("LDID", 0) == 0) {
-        int v = 0;
-        // No driver number goes past 255: stop before a long run overflows.
-        for (char c : n.substr(4)) {
-            if (v > 255) break;
-            v = v * 10 + (c - '0');
-        }
-        return codePageFromLanguageDriver(v);
+        // No driver number goes past 255.
+        const int ldid = smallNumber(std::string_view(n).substr(4));
+        if (ldid < 0 || ldid > 255) return std::nullopt;
+        return codePageFromLanguageDriver(ldid);
     }
-    return CodePage::Windows1252;
+    if (std::string iso = iso8859Charset(n); !iso.empty()) return decodableOrNone(iso);
+    // A number, bare or after the word a program puts before it.
+    for (std::string_view prefix : {"", "WINDOWS", "WIN", "ANSI", "OEM", "DOS", "IBM", "CP", "MS", "CODEPAGE"}) {
+        if (n.rfind(prefix, 0) != 0) continue;
+        const int number = smallNumber(std::string_view(n).substr(prefix.size()));
+        if (number > 0) return codePageFromNumber(number);
+    }
+    // Any other name the converter knows ("KOI8-R", "Big5", "Shift_JIS",
+    // "latin2"), in capitals; only names of letters, digits and their
+    // usual marks, so nothing but a charset is asked for.
+    std::string asked;
+    for (char c : name) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0') continue;
+        if (!ascii::isAlnum(c) && c != '-' && c != '_' && c != '.' && c != ':') return std::nullopt;
+        asked += ascii::toUpper(c);
+    }
+    // Shift_JIS as Windows writes it: with the backslash and tilde of ASCII.
+    if (asked == "SHIFT_JIS" || asked == "SJIS" || asked == "SHIFT-JIS" || asked == "MS_KANJI") asked = "CP932";
+    return decodableOrNone(asked);
 }
 
-CodePage codePageFromLanguageDriver(int ldid) {
+int languageDriverCodePage(int ldid) {
     switch (ldid) {
         case 0x01: case 0x09: case 0x0B: case 0x0D: case 0x0F: case 0x11: case 0x15: case 0x18:
         case 0x19: case 0x1B:
-            return CodePage::Oem437;
+            return 437;
         case 0x02: case 0x0A: case 0x0E: case 0x10: case 0x12: case 0x14: case 0x16: case 0x1A:
         case 0x1D: case 0x25: case 0x37:
-            return CodePage::Oem850;
-        case 0xC9:
-            return CodePage::Windows1251;
-        case 0x03: case 0x57: case 0x58: case 0x59:
-        default:
-            return CodePage::Windows1252;
+            return 850;
+        case 0x03: case 0x57: case 0x58: case 0x59: return 1252;
+        case 0x04: return 10000;
+        case 0x08: case 0x17: case 0x66: return 865;
+        case 0x13: case 0x7B: return 932;
+        case 0x1C: case 0x6C: return 863;
+        case 0x1F: case 0x22: case 0x23: case 0x40: case 0x64: case 0x87: return 852;
+        case 0x24: return 860;
+        case 0x26: case 0x65: return 866;
+        case 0x4D: case 0x7A: return 936;
+        case 0x4E: case 0x79: return 949;
+        case 0x4F: case 0x78: return 950;
+        case 0x50: case 0x7C: return 874;
+        case 0x67: return 861;
+        case 0x6A: case 0x86: return 737;
+        case 0x6B: case 0x88: return 857;
+        case 0x7D: return 1255;
+        case 0x7E: return 1256;
+        case 0x96: return 10007;
+        case 0x97: return 10029;
+        case 0x98: return 10006;
+        case 0xC8: return 1250;
+        case 0xC9: return 1251;
+        case 0xCA: return 1254;
+        case 0xCB: return 1253;
+        case 0xCC: return 1257;
+        default: return 0;
     }
 }
 
-std::string decodeToUtf8(std::string_view bytes, CodePage page) {
+std::optional<CodePage> codePageFromLanguageDriver(int ldid) {
+    const int number = languageDriverCodePage(ldid);
+    if (number == 0) return std::nullopt;
+    return codePageFromNumber(number);
+}
+
+std::optional<CodePage> codePageFromNumber(int number) { return decodableOrNone(charsetOfNumber(number)); }
+
+std::string codePageName(const CodePage& page) {
+    const std::string& c = page.charset;
+    // Windows' own pages by the name Windows gives them.
+    if (c.size() > 2 && c.rfind("CP", 0) == 0 && allDigits(std::string_view(c).substr(2))) {
+        const int n = smallNumber(std::string_view(c).substr(2));
+        if ((n >= 1250 && n <= 1258) || n == 874 || n == 932 || n == 936 || n == 949 || n == 950)
+            return "Windows-" + c.substr(2);
+    }
+    return c;
+}
+
+TextDecoder::TextDecoder(const CodePage& page) {
+    if (page.charset == "UTF-8") {
+        kind_ = Kind::Utf8;
+        return;
+    }
+    const bool windows1252 = page == CodePage::windows1252();
+    Converter c(page.charset);
+    std::optional<Converter> fallback;
+    if (!c.ok()) fallback.emplace(CodePage::windows1252().charset);
+    const iconv_t cd = c.ok() ? c.cd : fallback->cd;
+    const bool ownValues = windows1252 || !c.ok();
+    kind_ = Kind::SingleByte;
+    std::string utf8;
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        ByteResult r = ByteResult::Unassigned;
+        if (cd != reinterpret_cast<iconv_t>(-1)) r = convertByte(cd, byte, utf8);
+        if (r == ByteResult::Lead || r == ByteResult::Held || (r == ByteResult::Character && utf8.size() > 4)) {
+            kind_ = Kind::Converter;
+            continue;
+        }
+        if (r == ByteResult::Unassigned) {
+            utf8.clear();
+            if (ownValues) appendUtf8(utf8, byte);
+            else utf8 = kReplacement;
+        }
+        if (b < 0x80 && utf8 != std::string(1, static_cast<char>(byte))) asciiSame_ = false;
+        std::copy(utf8.begin(), utf8.end(), utf8_[byte].begin());
+        length_[byte] = static_cast<std::uint8_t>(utf8.size());
+    }
+    if (kind_ == Kind::Converter) converter_ = c.release();
+}
+
+TextDecoder::~TextDecoder() {
+    if (converter_) iconv_close(static_cast<iconv_t>(converter_));
+}
+
+std::string TextDecoder::decode(std::string_view bytes) const {
     std::string out;
     out.reserve(bytes.size());
-    if (page == CodePage::Utf8) {
-        decodeUtf8(bytes, out);
-        return out;
+    switch (kind_) {
+        case Kind::Utf8:
+            decodeUtf8(bytes, out);
+            return out;
+        case Kind::Converter:
+            decodeWithConverter(bytes, out);
+            return out;
+        case Kind::SingleByte:
+            break;
     }
     // Runs of ASCII, the same in every page, are copied whole.
     for (std::size_t i = 0; i < bytes.size();) {
         std::size_t run = i;
-        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+        if (asciiSame_)
+            while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
         out.append(bytes.data() + i, run - i);
         if (run == bytes.size()) break;
-        appendUtf8(out, singleByte(static_cast<unsigned char>(bytes[run]), page));
+        const auto b = static_cast<unsigned char>(bytes[run]);
+        out.append(utf8_[b].data(), length_[b]);
         i = run + 1;
     }
     return out;
 }
 
-const char* codePageName(CodePage page) {
-    switch (page) {
-        case CodePage::Windows1252: return "Windows-1252";
-        case CodePage::Windows1251: return "Windows-1251";
-        case CodePage::Latin1: return "ISO-8859-1";
-        case CodePage::Oem437: return "IBM437";
-        case CodePage::Oem850: return "IBM850";
-        case CodePage::Utf8: return "UTF-8";
+void TextDecoder::decodeWithConverter(std::string_view bytes, std::string& out) const {
+    if (isAscii(bytes)) {
+        out.assign(bytes);
+        return;
     }
-    return "Windows-1252";
+    // A byte of a multi-byte page may follow its lead byte in the ASCII
+    // range, and a letter may take the accent after it: the whole value
+    // goes through the converter.
+    const auto cd = static_cast<iconv_t>(converter_);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    std::string buffer(bytes.size() * 4 + 16, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        char* outp = buffer.data() + used;
+        std::size_t outLeft = buffer.size() - used;
+        const std::size_t r = inLeft == 0 ? iconv(cd, nullptr, nullptr, &outp, &outLeft)
+                                          : iconv(cd, &in, &inLeft, &outp, &outLeft);
+        used = buffer.size() - outLeft;
+        if (r != static_cast<std::size_t>(-1)) {
+            if (inLeft == 0) break;
+            continue;
+        }
+        if (errno == E2BIG) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        // A byte that starts no character here (EILSEQ), or a lead byte the
+        // value ends before its character does (EINVAL): one U+FFFD, and on
+        // from the next byte.
+        if (buffer.size() - used < kReplacement.size()) buffer.resize(buffer.size() * 2);
+        std::copy(kReplacement.begin(), kReplacement.end(), buffer.begin() + static_cast<std::ptrdiff_t>(used));
+        used += kReplacement.size();
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    buffer.resize(used);
+    out = std::move(buffer);
+}
+
+std::string decodeToUtf8(std::string_view bytes, const CodePage& page) {
+    // The one page text files fall back on is made once.
+    if (page == CodePage::windows1252()) {
+        static const TextDecoder windows1252(CodePage::windows1252());
+        return windows1252.decode(bytes);
+    }
+    return TextDecoder(page).decode(bytes);
 }
 
 TextScan scanText(std::string_view bytes) noexcept {

@@ -325,7 +325,7 @@ std::vector<std::string> readTextFileLines(const std::string& path) {
                                      integerText(lineNumberAt(body, scan.notUtf8)) + " holds the byte " +
                                      hexDigits(static_cast<unsigned char>(body[scan.notUtf8]), 2) +
                                      ", which is no part of a UTF-8 character.");
-            decoded = decodeToUtf8(body, CodePage::Windows1252);
+            decoded = decodeToUtf8(body, CodePage::windows1252());
             body = decoded;
             std::string().swap(text);
         }

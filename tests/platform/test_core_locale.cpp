@@ -37,9 +37,15 @@ TEST(TurkishLocale, NamesCompareWithTheirAsciiLetterCase) {
     EXPECT_EQ(table->FieldIndex("cities"), 0);
     EXPECT_EQ(table->FieldIndex("Risk"), 1);
 
-    EXPECT_EQ(codePageFromName("latin1"), CodePage::Latin1);
-    EXPECT_EQ(codePageFromName("iso-8859-1"), CodePage::Latin1);
-    EXPECT_EQ(codePageFromName("windows-1251"), CodePage::Windows1251);
+    // Names of code pages are read and handed to the converter in ASCII
+    // capitals; its decoding takes nothing from the locale.
+    EXPECT_EQ(codePageFromName("latin1"), CodePage{"LATIN1"});
+    EXPECT_EQ(codePageFromName("iso-8859-1"), CodePage{"ISO-8859-1"});
+    EXPECT_EQ(codePageFromName("windows-1251"), CodePage{"CP1251"});
+    EXPECT_EQ(codePageFromName("cp1254"), CodePage{"CP1254"});
+    EXPECT_EQ(decodeToUtf8("\xdd" "zmir \xfd", *codePageFromName("windows-1254")), "\xc4\xb0zmir \xc4\xb1");
+    EXPECT_EQ(decodeToUtf8("\xa3\xf3" "d\x9f", *codePageFromName("ansi 1250")), "\xc5\x81\xc3\xb3" "d\xc5\xba");
+    EXPECT_EQ(decodeToUtf8("\x95\\", *codePageFromName("shift_jis")), "\xe8\xa1\xa8");
 
     EXPECT_EQ(withExtension("/d/LIST.TXT", "txt"), "/d/LIST.TXT");
     EXPECT_EQ(withExtension("/d/list.Txt", "TXT"), "/d/list.Txt");

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/DbfTable.h"
 #include "platform/Error.h"
@@ -212,47 +215,182 @@ TEST(DbfTable, StarsAreANumberTooWideForItsFieldNotANull) {
     }
 }
 
+// Four Polish names, as one value: "Łódź Źródła Żary Gdańsk".
+const std::string kPolish = "Łódź Źródła Żary Gdańsk";
+const std::string kPolish1250 = "\xa3\xf3" "d\x9f \x8fr\xf3" "d\xb3" "a \xaf" "ary Gda\xf1" "sk";
+const std::string kPolishIso = "\xa3\xf3" "d\xbc \xacr\xf3" "d\xb3" "a \xaf" "ary Gda\xf1" "sk";
+
 TEST(DbfTable, TextIsDecodedByItsCodePage) {
     struct Case {
         const char* name;
         std::string bytes;
         const char* codePage;  // for the writer: a .cpg text or "LDID/n"; null for none
         std::string utf8;
-        CodePage expected;
+        const char* expected;  // the page's name
     } cases[] = {
-        {"no code page reads Windows-1252", "Z\xfcrich \x80", nullptr, "Z\xc3\xbcrich \xe2\x82\xac",
-         CodePage::Windows1252},
-        {".cpg UTF-8", "Z\xc3\xbcrich", "UTF-8", "Z\xc3\xbcrich", CodePage::Utf8},
-        {".cpg 1252", "Caf\xe9", "1252", "Caf\xc3\xa9", CodePage::Windows1252},
-        {".cpg ISO-8859-1", "\x80\xe9", "ISO-8859-1", "\xc2\x80\xc3\xa9", CodePage::Latin1},
-        {"language driver 850", "Z\x81rich \x9d", "LDID/2", "Z\xc3\xbcrich \xc3\x98", CodePage::Oem850},
-        {"language driver 437", "Z\x81rich \x9d", "LDID/1", "Z\xc3\xbcrich \xc2\xa5", CodePage::Oem437},
-        {"language driver ANSI", "Caf\xe9", "LDID/87", "Caf\xc3\xa9", CodePage::Windows1252},
+        {"no code page reads Windows-1252", "Z\xfcrich \x80", nullptr, "Z\xc3\xbcrich \xe2\x82\xac", "Windows-1252"},
+        {".cpg UTF-8", "Z\xc3\xbcrich", "UTF-8", "Z\xc3\xbcrich", "UTF-8"},
+        {".cpg 1252", "Caf\xe9", "1252", "Caf\xc3\xa9", "Windows-1252"},
+        {".cpg ISO-8859-1", "\x80\xe9", "ISO-8859-1", "\xc2\x80\xc3\xa9", "ISO-8859-1"},
+        {"language driver 850", "Z\x81rich \x9d", "LDID/2", "Z\xc3\xbcrich \xc3\x98", "IBM850"},
+        {"language driver 437", "Z\x81rich \x9d", "LDID/1", "Z\xc3\xbcrich \xc2\xa5", "IBM437"},
+        {"language driver ANSI", "Caf\xe9", "LDID/87", "Caf\xc3\xa9", "Windows-1252"},
         {".cpg 1251", "\xcc\xee\xf1\xea\xe2\xe0", "1251",
-         "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0", CodePage::Windows1251},
-        {"broken UTF-8 is replaced", "a\xff" "b", "UTF-8", "a\xef\xbf\xbd" "b", CodePage::Utf8},
+         "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0", "Windows-1251"},
+        {"broken UTF-8 is replaced", "a\xff" "b", "UTF-8", "a\xef\xbf\xbd" "b", "UTF-8"},
+        // Every form of a .cpg that names Windows-1250, and its driver alone.
+        {".cpg 1250", kPolish1250, "1250", kPolish, "Windows-1250"},
+        {".cpg ANSI 1250", kPolish1250, "ANSI 1250", kPolish, "Windows-1250"},
+        {".cpg CP1250", kPolish1250, "CP1250", kPolish, "Windows-1250"},
+        {".cpg windows-1250", kPolish1250, "windows-1250", kPolish, "Windows-1250"},
+        {".cpg with blanks and a line end", kPolish1250, " cp1250\r\n", kPolish, "Windows-1250"},
+        {"language driver 0xC8", kPolish1250, "LDID/200", kPolish, "Windows-1250"},
+        {".cpg ISO-8859-2", kPolishIso, "ISO-8859-2", kPolish, "ISO-8859-2"},
+        {".cpg 88592", kPolishIso, "88592", kPolish, "ISO-8859-2"},
+        {".cpg OEM 852", "\x9d\xa2" "d\xab", "OEM 852", "Łódź", "IBM852"},
+        // Greek, DOS and East-Asian pages.
+        {".cpg 1253", "\xc1\xe8\xde\xed\xe1", "1253", "Αθήνα", "Windows-1253"},
+        {"language driver 0xCB", "\xc1\xe8\xde\xed\xe1", "LDID/203", "Αθήνα", "Windows-1253"},
+        {"language driver 0x64", "\x9d\xa2" "d\xab", "LDID/100", "Łódź", "IBM852"},
+        {"language driver 0x65", "\x8c\xae\xe1\xaa\xa2\xa0", "LDID/101", "Москва", "IBM866"},
+        // The second byte of 表 is a backslash.
+        {"language driver 0x13", "\x95\\\x8e\xa6 \x93\x8c\x8b\x9e", "LDID/19", "表示 東京", "Windows-932"},
+        {"language driver 0x7B", "\x95\\\x8e\xa6 \x93\x8c\x8b\x9e", "LDID/123", "表示 東京", "Windows-932"},
+        {"language driver 0x4D", "\xb1\xb1\xbe\xa9", "LDID/77", "北京", "Windows-936"},
+        // Neither a .cpg nor a driver: UTF-8 when the text is.
+        {"no page, UTF-8 text", "Łódź Gdańsk", "LDID/0", "Łódź Gdańsk", "UTF-8"},
+        {"no page, text no UTF-8", "Caf\xe9", "LDID/0", "Caf\xc3\xa9", "Windows-1252"},
+        {"no page, ASCII text", "Cafe", "LDID/0", "Cafe", "Windows-1252"},
+        // A page named wins over UTF-8 text.
+        {"driver wins over UTF-8 text", "\xc5\x81" "a", "LDID/87", "\xc3\x85\xc2\x81" "a", "Windows-1252"},
+        {".cpg wins over UTF-8 text", "\xc5\x81" "a", "1252", "\xc3\x85\xc2\x81" "a", "Windows-1252"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto t = DbfTable::Open(writeTextTable(scratchDir("dbf-cp"), c.bytes, c.codePage));
-        EXPECT_EQ(t->TextCodePage(), c.expected);
+        EXPECT_EQ(codePageName(t->TextCodePage()), c.expected);
         EXPECT_EQ(t->ValueAt(1, 0).text, c.utf8);
+        EXPECT_EQ(t->CodePageNotice(), "");
     }
+}
+
+// Field names are read in the table's page, and count in telling UTF-8.
+TEST(DbfTable, FieldNamesAreReadInTheTablesCodePage) {
+    struct Case {
+        const char* name;
+        std::string fieldBytes, valueBytes;
+        const char* codePage;
+        std::string field;
+        const char* expected;
+    } cases[] = {
+        {"driver 0xC8", "\xa3\xd3" "DZ", "Gda\xf1" "sk", "LDID/200", "ŁÓDZ", "Windows-1250"},
+        {"UTF-8 name, ASCII values", "\xc5\x81\xc3\x93" "DZ", "Gdansk", "LDID/0", "ŁÓDZ", "UTF-8"},
+        {"UTF-8 name, Windows-1252 value", "\xc5\x81" "DZ", "Gda\xf1" "sk", "LDID/0", "\xc3\x85\xc2\x81" "DZ",
+         "Windows-1252"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratchDir("dbf-cp-fields") + "/names.dbf";
+        DBFHandle h = DBFCreateEx(path.c_str(), c.codePage);
+        ASSERT_NE(h, nullptr);
+        DBFAddField(h, c.fieldBytes.c_str(), FTString, 30, 0);
+        DBFWriteStringAttribute(h, 0, 0, c.valueBytes.c_str());
+        DBFClose(h);
+        const auto t = DbfTable::Open(path);
+        EXPECT_EQ(codePageName(t->TextCodePage()), c.expected);
+        EXPECT_EQ(t->Field(0).Name, c.field);
+    }
+}
+
+// A page the table names but this program cannot decode: the table opens in
+// Windows-1252, and says so once.
+TEST(DbfTable, ACodePageThatCannotBeDecodedIsReadAsWindows1252AndNamed) {
+    const std::string readAs = ", which this program cannot decode: its names are read as Windows-1252.";
+    struct Case {
+        const char* codePage;
+        std::string notice;  // after the path
+    } cases[] = {
+        {"CP99999", "\" names the code page \"CP99999\" (in its .cpg file)" + readAs},
+        {"KLINGON\r\n", "\" names the code page \"KLINGON\" (in its .cpg file)" + readAs},
+        {"UTF-16", "\" names the code page \"UTF-16\" (in its .cpg file)" + readAs},
+        {"LDID/152", "\" names the code page 10006 (by its language driver 152)" + readAs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        const std::string dir = scratchDir("dbf-cp-unknown");
+        std::string path = writeTextTable(dir, "Caf\xe9", c.codePage);
+        const auto t = DbfTable::Open(path);
+        EXPECT_EQ(codePageName(t->TextCodePage()), "Windows-1252");
+        EXPECT_EQ(t->ValueAt(1, 0).text, "Caf\xc3\xa9");
+        EXPECT_EQ(t->CodePageNotice(), "The attribute table \"" + path + c.notice);
+    }
+    // A driver that stands for no page.
+    const std::string path = writeTextTable(scratchDir("dbf-cp-unknown"), "Caf\xe9", "LDID/66");
+    EXPECT_EQ(DbfTable::Open(path)->CodePageNotice(),
+              "The attribute table \"" + path +
+                  "\" names the language driver 66 (in its header), which stands for no code page this program "
+                  "knows: its names are read as Windows-1252.");
+    EXPECT_EQ(DbfTable::Open(path)->ValueAt(1, 0).text, "Caf\xc3\xa9");
 }
 
 TEST(DbfTable, CodePageNamesOfCpgFiles) {
     const struct {
         const char* name;
-        CodePage expected;
+        const char* charset;  // null: none this program can decode
     } cases[] = {
-        {"UTF-8", CodePage::Utf8},        {"ANSI 1252", CodePage::Windows1252}, {"cp850", CodePage::Oem850},
-        {"LDID/2", CodePage::Oem850},     {"LDID/201", CodePage::Windows1251},  {"unknown", CodePage::Windows1252},
+        {"UTF-8", "UTF-8"},          {"UTF8", "UTF-8"},           {"65001", "UTF-8"},
+        {"ANSI 1252", "CP1252"},     {"cp850", "IBM850"},         {"LDID/2", "IBM850"},
+        {"LDID/201", "CP1251"},      {"1250", "CP1250"},          {"ANSI 1250", "CP1250"},
+        {"CP1250", "CP1250"},        {"windows-1250", "CP1250"},  {" cp1250\r\n", "CP1250"},
+        {"Windows 1258", "CP1258"},  {"ISO-8859-2", "ISO-8859-2"}, {"88592", "ISO-8859-2"},
+        {"ISO 8859-15", "ISO-8859-15"}, {"28592", "ISO-8859-2"},  {"OEM 852", "IBM852"},
+        {"IBM866", "IBM866"},        {"874", "CP874"},            {"932", "CP932"},
+        {"Shift_JIS", "CP932"},      {"936", "CP936"},            {"949", "CP949"},
+        {"950", "CP950"},            {"KOI8-R", "KOI8-R"},        {"big5", "BIG5"},
+        {"10000", "MACINTOSH"},      {"LDID/200", "CP1250"},
+        {"unknown", nullptr},        {"CP99999", nullptr},        {"", nullptr},
+        {"UTF-16", nullptr},         {"IBM037", nullptr},         {"1252//TRANSLIT", nullptr},
+        {"LDID/66", nullptr},        {"LDID/0", nullptr},         {"10006", nullptr},
         // A driver number far beyond any byte is no driver we know.
-        {"LDID/99999999999999999999", CodePage::Windows1252},
+        {"LDID/99999999999999999999", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(codePageFromName(c.name), c.expected);
+        const std::optional<CodePage> page = codePageFromName(c.name);
+        ASSERT_EQ(page.has_value(), c.charset != nullptr);
+        if (page) {
+            EXPECT_EQ(page->charset, c.charset);
+        }
+    }
+}
+
+// Every language driver of the table GIS programs publish, with its page.
+TEST(DbfTable, LanguageDriversNameTheirCodePages) {
+    const std::vector<std::pair<int, int>> drivers = {
+        {0x01, 437},  {0x02, 850},  {0x03, 1252}, {0x04, 10000}, {0x08, 865},  {0x09, 437},  {0x0A, 850},
+        {0x0B, 437},  {0x0D, 437},  {0x0E, 850},  {0x0F, 437},   {0x10, 850},  {0x11, 437},  {0x12, 850},
+        {0x13, 932},  {0x14, 850},  {0x15, 437},  {0x16, 850},   {0x17, 865},  {0x18, 437},  {0x19, 437},
+        {0x1A, 850},  {0x1B, 437},  {0x1C, 863},  {0x1D, 850},   {0x1F, 852},  {0x22, 852},  {0x23, 852},
+        {0x24, 860},  {0x25, 850},  {0x26, 866},  {0x37, 850},   {0x40, 852},  {0x4D, 936},  {0x4E, 949},
+        {0x4F, 950},  {0x50, 874},  {0x57, 1252}, {0x58, 1252},  {0x59, 1252}, {0x64, 852},  {0x65, 866},
+        {0x66, 865},  {0x67, 861},  {0x6A, 737},  {0x6B, 857},   {0x6C, 863},  {0x78, 950},  {0x79, 949},
+        {0x7A, 936},  {0x7B, 932},  {0x7C, 874},  {0x7D, 1255},  {0x7E, 1256}, {0x86, 737},  {0x87, 852},
+        {0x88, 857},  {0x96, 10007}, {0x97, 10029}, {0x98, 10006}, {0xC8, 1250}, {0xC9, 1251}, {0xCA, 1254},
+        {0xCB, 1253}, {0xCC, 1257},
+    };
+    for (const auto& [ldid, number] : drivers) {
+        SCOPED_TRACE(ldid);
+        EXPECT_EQ(languageDriverCodePage(ldid), number);
+        // Every page but Mac Greek, which the converter lacks, is decoded.
+        EXPECT_EQ(codePageFromLanguageDriver(ldid).has_value(), number != 10006);
+        if (number != 10006) {
+            EXPECT_EQ(codePageFromLanguageDriver(ldid), codePageFromNumber(number));
+        }
+    }
+    for (int ldid : {0x00, 0x05, 0x42, 0xCD, 0xFF}) {
+        SCOPED_TRACE(ldid);
+        EXPECT_EQ(languageDriverCodePage(ldid), 0);
+        EXPECT_FALSE(codePageFromLanguageDriver(ldid).has_value());
     }
 }
 
