@@ -193,7 +193,9 @@ PointsDrawnApart FindPointDrawnApart(const std::vector<DevicePoint>& drawn, doub
                                      const std::vector<CentroidRecord>& points, std::int32_t n) {
     if (n < 3 || drawn.size() < static_cast<std::size_t>(n) + 1 || points.size() < static_cast<std::size_t>(n) + 1)
         return {};
-    using Pixel = std::pair<std::int32_t, std::int32_t>;
+    // In 64 bits, so that a box's corner beside any pixel and the gaps
+    // between pixels at the ends of the 32 bits stay exact.
+    using Pixel = std::pair<std::int64_t, std::int64_t>;
     auto pixel = [&drawn](std::int32_t i) {
         const DevicePoint& p = drawn[static_cast<std::size_t>(i)];
         return Pixel{p.X, p.Y};
@@ -214,16 +216,16 @@ PointsDrawnApart FindPointDrawnApart(const std::vector<DevicePoint>& drawn, doub
     };
     std::set<Pixel> corners;
     for (const auto& entry : onPixel)
-        for (std::int32_t dx = 0; dx <= 1; ++dx)
-            for (std::int32_t dy = 0; dy <= 1; ++dy) corners.insert({entry.first.first - dx, entry.first.second - dy});
+        for (std::int64_t dx = 0; dx <= 1; ++dx)
+            for (std::int64_t dy = 0; dy <= 1; ++dy) corners.insert({entry.first.first - dx, entry.first.second - dy});
     std::size_t spotCount = 0;
     std::int32_t spotFirst = 0;
     Pixel spot{};
     std::vector<std::int32_t> members;
     for (const Pixel& corner : corners) {
         members.clear();
-        for (std::int32_t dx = 0; dx <= 1; ++dx)
-            for (std::int32_t dy = 0; dy <= 1; ++dy)
+        for (std::int64_t dx = 0; dx <= 1; ++dx)
+            for (std::int64_t dy = 0; dy <= 1; ++dy)
                 if (const auto it = onPixel.find({corner.first + dx, corner.second + dy}); it != onPixel.end())
                     members.insert(members.end(), it->second.begin(), it->second.end());
         if (members.size() < 2) continue;
@@ -249,7 +251,7 @@ PointsDrawnApart FindPointDrawnApart(const std::vector<DevicePoint>& drawn, doub
     const auto apartCount = static_cast<std::size_t>(n) - spotCount;
     if (apartCount == 0 || apartCount > spotCount) return {};
 
-    // Each point apart two pixels or more from the spot, and every point
+    // Each point apart two pixels or more from the spot, and all of them
     // within a pixel of one line through the spot as the map would draw
     // them exactly: the drawn hull has no area but what rounding gives it.
     std::vector<std::int32_t> apart;
@@ -258,8 +260,8 @@ PointsDrawnApart FindPointDrawnApart(const std::vector<DevicePoint>& drawn, doub
         return std::pair<Real, Real>{(Real(at(i).X) - at(spotFirst).X) * Real(scaleX),
                                      (Real(at(i).Y) - at(spotFirst).Y) * Real(scaleY)};
     };
-    Pixel low{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()};
-    Pixel high{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min()};
+    Pixel low{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()};
+    Pixel high{std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()};
     for (std::int32_t i = 1; i <= n; ++i)
         if (const Pixel p = pixel(i); inBox(spot, p)) {
             low = {std::min(low.first, p.first), std::min(low.second, p.second)};
@@ -268,10 +270,8 @@ PointsDrawnApart FindPointDrawnApart(const std::vector<DevicePoint>& drawn, doub
     for (std::int32_t i = 1; i <= n; ++i) {
         const Pixel p = pixel(i);
         if (inBox(spot, p)) continue;
-        const std::int64_t gapX = std::max<std::int64_t>({std::int64_t{low.first} - p.first,
-                                                          std::int64_t{p.first} - high.first, 0});
-        const std::int64_t gapY = std::max<std::int64_t>({std::int64_t{low.second} - p.second,
-                                                          std::int64_t{p.second} - high.second, 0});
+        const std::int64_t gapX = std::max<std::int64_t>({low.first - p.first, p.first - high.first, 0});
+        const std::int64_t gapY = std::max<std::int64_t>({low.second - p.second, p.second - high.second, 0});
         if (std::max(gapX, gapY) < 2) return {};
         apart.push_back(i);
         const auto [dx, dy] = offset(i);
@@ -282,7 +282,7 @@ PointsDrawnApart FindPointDrawnApart(const std::vector<DevicePoint>& drawn, doub
         }
     }
     if (!(farthest > 0) || !std::isfinite(farthest)) return {};
-    for (std::int32_t i = 1; i <= n; ++i) {
+    for (const std::int32_t i : apart) {
         const auto [dx, dy] = offset(i);
         if (!(std::fabs(ux * dy - uy * dx) <= 1)) return {};
     }

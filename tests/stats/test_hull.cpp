@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 #include "platform/Error.h"
@@ -291,6 +292,15 @@ TEST(FindPointDrawnApart, NamesThePointsTheMapLeavesApart) {
         {"more points apart than on the spot",
          field(7, {{1, 1e150, 0}, {3, 2e150, 0}, {5, 3e150, 0}, {7, 4e150, 0}}), 1e-148, {}, {}, 0},
         {"a point drawn beside the spot", field(5, {{3, 1e150, 200005}}), 1e-148, {{3, {26, 407}}}, {}, 0},
+        {"a point drawn at the ends of the 32 bits", field(5, {{5, 1e150, 200005}}), 1e-148,
+         {{5, {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}}},
+         {{5, false, 1e150}}, 1},
+        {"the spot at the ends of the 32 bits", field(5, {{1, 1e150, 200005}}), 1e-148,
+         {{2, {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}},
+          {3, {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}},
+          {4, {std::numeric_limits<std::int32_t>::min() + 1, std::numeric_limits<std::int32_t>::max()}},
+          {5, {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max() - 1}}},
+         {{1, false, 1e150}}, 1},
         {"a point drawn a pixel off the spot", field(5, {{3, 1e150, 200005}}), 1e-148, {{3, {27, 407}}},
          {{3, false, 1e150}}, 1},
     };
