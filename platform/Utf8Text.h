@@ -19,7 +19,8 @@ inline std::size_t characterCount(std::string_view utf8) {
 // cannot be seen is written by its code, "<U+0081>", so that what the
 // quotes hold reads as what the file holds. Those are the control
 // characters (a tab among them, and the five bytes Windows-1252 leaves
-// without a character, read as controls) and the characters that take no
+// without a character, read as controls), the characters that take no
 // room (a zero-width space, a byte order mark, a soft hyphen, direction
-// marks). A byte that is no part of a UTF-8 character is written "<0x9F>".
+// marks) and every space but the plain one (a no-break space, "<U+00A0>").
+// A byte that is no part of a UTF-8 character is written "<0x9F>".
 std::string visibleText(std::string_view utf8);

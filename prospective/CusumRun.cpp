@@ -99,10 +99,10 @@ namespace {
 // The convex hull of points 1..n as the plain map would draw them on
 // `picture` with the view's drag, without drawing over what the map shows
 // (none when the map could not draw them: an extent without width or
-// height), and the point it would draw apart from all the others.
+// height), and the points it would draw apart from a spot of all the others.
 struct DrawnPoints {
     std::optional<modFunctions::HullResult> hull;
-    modFunctions::FarCoordinate apart;
+    modFunctions::PointsDrawnApart apart;
 };
 DrawnPoints measureHull(const std::vector<CentroidRecord>& points, std::int32_t n, PointMapInput picture,
                         const PointMapView& view) {
@@ -119,7 +119,8 @@ DrawnPoints measureHull(const std::vector<CentroidRecord>& points, std::int32_t 
     drawn.pointScaleX = t->scaleX;
     drawn.pointScaleY = t->scaleY;
     drawn.devicePoints = pointDevicePositions(*t, view.dragX, view.dragY, points, n);
-    return {modFunctions::ComputeConvexHull(drawn), modFunctions::FindPointDrawnApart(drawn.devicePoints, points, n)};
+    return {modFunctions::ComputeConvexHull(drawn),
+            modFunctions::FindPointDrawnApart(drawn.devicePoints, t->scaleX, t->scaleY, points, n)};
 }
 
 }  // namespace

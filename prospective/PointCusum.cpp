@@ -95,7 +95,7 @@ CusumFile::Loaded ReadSaved(const std::string& path, std::int32_t pointCount) {
 }
 
 Matrix Weights(const std::vector<CentroidRecord>& points, std::int32_t pointCount, double& sigma,
-               double hullArea, const modFunctions::FarCoordinate& drawnApart) {
+               double hullArea, const modFunctions::PointsDrawnApart& drawnApart) {
     const std::int32_t n = pointCount;
     if (n < 1 || points.size() < static_cast<std::size_t>(n) + 1) refuse("There are no points to run the cusum on.");
     if (sigma == 0.0) {
@@ -111,13 +111,16 @@ Matrix Weights(const std::vector<CentroidRecord>& points, std::int32_t pointCoun
         refuse("A kernel bandwidth above 0 needs at least two points; with one point set Sigma to 0.");
     // Points on one slanted line are drawn on steps of pixels, whose hull
     // has an area; their own coordinates say they have none.
-    if (!(hullArea > 0.0) || !std::isfinite(hullArea) || !modFunctions::SpanAnArea(points, n)) {
+    // The area is measured from the drawn pixels on purpose; points that the
+    // map's fit leaves apart from a spot where it draws all the others are
+    // what to mend, even where the rounding of that spot gives the hull an
+    // area (on a picture of another size it would give none).
+    if (!(hullArea > 0.0) || !std::isfinite(hullArea) || drawnApart || !modFunctions::SpanAnArea(points, n)) {
         const std::string why = "The points span no area (they lie on one line), so the kernel has no scale";
-        // The area is measured from the drawn pixels on purpose; a point
-        // that the map's fit leaves alone in the picture is what to mend.
         if (drawnApart)
             refuse(why + ": " + modFunctions::PointDrawnApartText(drawnApart, points) +
-                   ". Set Sigma to 0 or correct the coordinates of that point.");
+                   (drawnApart.count == 1 ? ". Set Sigma to 0 or correct the coordinates of that point."
+                                          : ". Set Sigma to 0 or correct the coordinates of those points."));
         refuse(why + "; set Sigma to 0 or use points that do not lie on one line.");
     }
     return modCusum::CalcSpatialWeights(sigma, n, points, hullArea, true, modCusum::Rows::Points);
@@ -125,7 +128,7 @@ Matrix Weights(const std::vector<CentroidRecord>& points, std::int32_t pointCoun
 
 Result Run(const std::vector<CentroidRecord>& points, std::int32_t pointCount, const Matrix& z,
            std::int32_t periodCount, double k, double h, double sigma, double hullArea,
-           const CusumFile::Loaded* saved, const modFunctions::FarCoordinate& drawnApart) try {
+           const CusumFile::Loaded* saved, const modFunctions::PointsDrawnApart& drawnApart) try {
     const std::int32_t n = pointCount, t = periodCount;
     if (z.rows() != n + 1 || z.cols() < t + 1 || t < 1)
         refuse("The z-score file does not hold a line of values for each of the " + integerText(n) +

@@ -67,13 +67,13 @@ struct Result {
 // hull area as the study area. A sigma of 0 becomes 1E-9 (written back),
 // which gives the identity and needs no area. Other sigmas need at least
 // two points, a finite positive hull area and points that are not all on
-// one line in their own coordinates, else AppError 5, which names
-// `drawnApart` when the hull was measured with the others drawn on one
-// spot beside it (modFunctions::FindPointDrawnApart). Either matrix is
+// one line in their own coordinates, and no points `drawnApart` from a
+// spot where the map draws all the others (modFunctions::
+// FindPointDrawnApart), else AppError 5, which names them. Either matrix is
 // refused, naming the points and the memory it would need, when the
 // machine cannot hold it (AppError 7).
 Matrix Weights(const std::vector<CentroidRecord>& points, std::int32_t pointCount, double& sigma,
-               double hullArea, const modFunctions::FarCoordinate& drawnApart = {});
+               double hullArea, const modFunctions::PointsDrawnApart& drawnApart = {});
 
 // The run: smoothing of z (0..N by 0..T) with the kernel and the
 // recursion, from zero when `saved` is null, else from the saved cusums'
@@ -85,7 +85,7 @@ Matrix Weights(const std::vector<CentroidRecord>& points, std::int32_t pointCoun
 // `drawnApart` is for its refusal (see Weights).
 Result Run(const std::vector<CentroidRecord>& points, std::int32_t pointCount, const Matrix& z,
            std::int32_t periodCount, double k, double h, double sigma, double hullArea,
-           const CusumFile::Loaded* saved, const modFunctions::FarCoordinate& drawnApart = {});
+           const CusumFile::Loaded* saved, const modFunctions::PointsDrawnApart& drawnApart = {});
 
 // The period list: header, rule, a line per period 1..P+T, closing rule.
 std::vector<std::string> PeriodListLines(const Result& r);

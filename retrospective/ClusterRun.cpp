@@ -172,13 +172,16 @@ void checkPointData(const AppState& s, bool mapDrawn) {
     if (s.points.devicePoints.size() != need)
         refuse("The points have not been drawn on the map, so their study area cannot be measured.");
     const double area = modFunctions::ComputeConvexHull(s.points).area;
-    if (!(std::isfinite(area) && area > 0.0)) {
+    // The area is measured from the drawn pixels on purpose; points that the
+    // map's fit leaves apart from a spot where it draws all the others are
+    // what to mend, even where the rounding of that spot gives the hull an
+    // area (on a picture of another size it would give none).
+    const auto apart = modFunctions::FindPointDrawnApart(s.points.devicePoints, s.points.pointScaleX,
+                                                         s.points.pointScaleY, s.area.centroidTable, n);
+    if (!(std::isfinite(area) && area > 0.0) || apart) {
         const std::string why =
             "The points lie on one line as drawn on the map, so their study area (the convex hull) has no area";
-        // The area is measured from the drawn pixels on purpose; a point
-        // that the map's fit leaves alone in the picture is what to mend.
-        if (const auto apart = modFunctions::FindPointDrawnApart(s.points.devicePoints, s.area.centroidTable, n))
-            refuse(why + ": " + modFunctions::PointDrawnApartText(apart, s.area.centroidTable) + ".");
+        if (apart) refuse(why + ": " + modFunctions::PointDrawnApartText(apart, s.area.centroidTable) + ".");
         refuse(why + ".");
     }
     // Points on one slanted line are drawn on steps of pixels, whose hull

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <set>
 #include <utility>
 
 #include "platform/CpuState.h"
@@ -187,48 +189,143 @@ FarCoordinate FindFarCoordinate(const std::vector<CentroidRecord>& points, std::
     return {};
 }
 
-FarCoordinate FindPointDrawnApart(const std::vector<DevicePoint>& drawn, const std::vector<CentroidRecord>& points,
-                                  std::int32_t n) {
+PointsDrawnApart FindPointDrawnApart(const std::vector<DevicePoint>& drawn, double scaleX, double scaleY,
+                                     const std::vector<CentroidRecord>& points, std::int32_t n) {
     if (n < 3 || drawn.size() < static_cast<std::size_t>(n) + 1 || points.size() < static_cast<std::size_t>(n) + 1)
         return {};
-    auto pixel = [&drawn](std::int32_t i) { return drawn[static_cast<std::size_t>(i)]; };
+    // In 64 bits, so that a box's corner beside any pixel and the gaps
+    // between pixels at the ends of the 32 bits stay exact.
+    using Pixel = std::pair<std::int64_t, std::int64_t>;
+    auto pixel = [&drawn](std::int32_t i) {
+        const DevicePoint& p = drawn[static_cast<std::size_t>(i)];
+        return Pixel{p.X, p.Y};
+    };
     auto at = [&points](std::int32_t i) -> const CentroidRecord& { return points[static_cast<std::size_t>(i)]; };
-    auto same = [](DevicePoint a, DevicePoint b) { return a.X == b.X && a.Y == b.Y; };
-    // The spot of the others is that of point 1, unless point 1 is the one
-    // apart, when points 2 and 3 share another.
-    const DevicePoint spot = same(pixel(1), pixel(2)) || same(pixel(1), pixel(3)) ? pixel(1) : pixel(2);
-    std::int32_t apart = 0;
-    for (std::int32_t i = 1; i <= n; ++i) {
-        if (same(pixel(i), spot)) continue;
-        if (apart != 0) return {};
-        apart = i;
-    }
-    if (apart == 0) return {};
-    // Others that share one spot in their own coordinates are on it
-    // whatever the scale: the point apart has not put them there.
-    const std::int32_t first = apart == 1 ? 2 : 1;
-    bool spread = false;
-    for (std::int32_t i = first + 1; i <= n && !spread; ++i)
-        spread = i != apart && (at(i).X != at(first).X || at(i).Y != at(first).Y);
-    if (!spread) return {};
-    // Its distance on each axis from the nearest of the others, in long
-    // double so that coordinates of any sign subtract without overflow.
+    // In long double, so that coordinates of any sign subtract without
+    // overflow and their differences scale to pixels.
     using Real = long double;
-    Real gapX = std::numeric_limits<Real>::infinity(), gapY = gapX;
-    for (std::int32_t i = 1; i <= n; ++i) {
-        if (i == apart) continue;
-        gapX = std::min(gapX, std::fabs(Real(at(apart).X) - at(i).X));
-        gapY = std::min(gapY, std::fabs(Real(at(apart).Y) - at(i).Y));
+    std::map<Pixel, std::vector<std::int32_t>> onPixel;
+    for (std::int32_t i = 1; i <= n; ++i) onPixel[pixel(i)].push_back(i);
+
+    // A spot is drawn on one pixel, or across the border of two to four by
+    // the rounding: every box of two by two pixels that holds a point is a
+    // candidate, named by its corner of least X and Y.
+    auto inBox = [](Pixel corner, Pixel p) {
+        return p.first - corner.first >= 0 && p.first - corner.first <= 1 && p.second - corner.second >= 0 &&
+               p.second - corner.second <= 1;
+    };
+    std::set<Pixel> corners;
+    for (const auto& entry : onPixel)
+        for (std::int64_t dx = 0; dx <= 1; ++dx)
+            for (std::int64_t dy = 0; dy <= 1; ++dy) corners.insert({entry.first.first - dx, entry.first.second - dy});
+    std::size_t spotCount = 0;
+    std::int32_t spotFirst = 0;
+    Pixel spot{};
+    std::vector<std::int32_t> members;
+    for (const Pixel& corner : corners) {
+        members.clear();
+        for (std::int64_t dx = 0; dx <= 1; ++dx)
+            for (std::int64_t dy = 0; dy <= 1; ++dy)
+                if (const auto it = onPixel.find({corner.first + dx, corner.second + dy}); it != onPixel.end())
+                    members.insert(members.end(), it->second.begin(), it->second.end());
+        if (members.size() < 2) continue;
+        const std::int32_t first = *std::min_element(members.begin(), members.end());
+        if (members.size() < spotCount || (members.size() == spotCount && first >= spotFirst)) continue;
+        // Within less than a pixel of one another where the map would draw
+        // them exactly, and not one spot in their own coordinates (then the
+        // points apart have not put them there).
+        Real minX = at(first).X, maxX = minX, minY = at(first).Y, maxY = minY;
+        for (const std::int32_t i : members) {
+            minX = std::min<Real>(minX, at(i).X);
+            maxX = std::max<Real>(maxX, at(i).X);
+            minY = std::min<Real>(minY, at(i).Y);
+            maxY = std::max<Real>(maxY, at(i).Y);
+        }
+        if (minX == maxX && minY == maxY) continue;
+        if (!((maxX - minX) * std::fabs(Real(scaleX)) < 1 && (maxY - minY) * std::fabs(Real(scaleY)) < 1)) continue;
+        spotCount = members.size();
+        spotFirst = first;
+        spot = corner;
     }
-    const bool onY = gapY > gapX;
-    return {apart, onY, onY ? at(apart).Y : at(apart).X};
+    if (spotCount == 0) return {};
+    const auto apartCount = static_cast<std::size_t>(n) - spotCount;
+    if (apartCount == 0 || apartCount > spotCount) return {};
+
+    // Each point apart two pixels or more from the spot, and all of them
+    // within a pixel of one line through the spot as the map would draw
+    // them exactly: the drawn hull has no area but what rounding gives it.
+    std::vector<std::int32_t> apart;
+    Real farthest = 0, ux = 0, uy = 0;
+    auto offset = [&](std::int32_t i) {  // pixels from the spot's first point, north up
+        return std::pair<Real, Real>{(Real(at(i).X) - at(spotFirst).X) * Real(scaleX),
+                                     (Real(at(i).Y) - at(spotFirst).Y) * Real(scaleY)};
+    };
+    Pixel low{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()};
+    Pixel high{std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()};
+    for (std::int32_t i = 1; i <= n; ++i)
+        if (const Pixel p = pixel(i); inBox(spot, p)) {
+            low = {std::min(low.first, p.first), std::min(low.second, p.second)};
+            high = {std::max(high.first, p.first), std::max(high.second, p.second)};
+        }
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const Pixel p = pixel(i);
+        if (inBox(spot, p)) continue;
+        const std::int64_t gapX = std::max<std::int64_t>({low.first - p.first, p.first - high.first, 0});
+        const std::int64_t gapY = std::max<std::int64_t>({low.second - p.second, p.second - high.second, 0});
+        if (std::max(gapX, gapY) < 2) return {};
+        apart.push_back(i);
+        const auto [dx, dy] = offset(i);
+        if (const Real d = std::hypot(dx, dy); d > farthest) {
+            farthest = d;
+            ux = dx / d;
+            uy = dy / d;
+        }
+    }
+    if (!(farthest > 0) || !std::isfinite(farthest)) return {};
+    for (const std::int32_t i : apart) {
+        const auto [dx, dy] = offset(i);
+        if (!(std::fabs(ux * dy - uy * dx) <= 1)) return {};
+    }
+
+    PointsDrawnApart out;
+    out.count = static_cast<std::int32_t>(apart.size());
+    for (std::size_t k = 0; k < apart.size() && k < 3; ++k) {
+        const std::int32_t a = apart[k];
+        // Its distance on each axis from the nearest point of the spot.
+        Real gapX = std::numeric_limits<Real>::infinity(), gapY = gapX;
+        for (std::int32_t i = 1; i <= n; ++i) {
+            if (!inBox(spot, pixel(i))) continue;
+            gapX = std::min(gapX, std::fabs(Real(at(a).X) - at(i).X));
+            gapY = std::min(gapY, std::fabs(Real(at(a).Y) - at(i).Y));
+        }
+        const bool onY = gapY > gapX;
+        out.named.push_back({a, onY, onY ? at(a).Y : at(a).X});
+    }
+    return out;
 }
 
-std::string PointDrawnApartText(const FarCoordinate& apart, const std::vector<CentroidRecord>& points) {
-    const std::string& id = points.at(static_cast<std::size_t>(apart.record)).ID;
-    return "the point on line " + integerText(apart.record) + (id.empty() ? "" : " (" + visibleText(id) + ")") +
-           " lies so far from the others, at the " + (apart.isY ? "Y" : "X") + " coordinate " +
-           formatGeneral(apart.value) + ", that the map draws all the others on one spot";
+std::string PointDrawnApartText(const PointsDrawnApart& apart, const std::vector<CentroidRecord>& points) {
+    auto line = [&points](const FarCoordinate& p) {
+        const std::string& id = points.at(static_cast<std::size_t>(p.record)).ID;
+        return "line " + integerText(p.record) + (id.empty() ? "" : " (" + visibleText(id) + ")");
+    };
+    auto coordinate = [](const FarCoordinate& p) {
+        return std::string("the ") + (p.isY ? "Y" : "X") + " coordinate " + formatGeneral(p.value);
+    };
+    if (apart.named.empty()) return {};
+    if (apart.count == 1)
+        return "the point on " + line(apart.named[0]) + " lies so far from the others, at " +
+               coordinate(apart.named[0]) + ", that the map draws all the others on one spot";
+    std::string text = "the points";
+    const std::size_t shown = apart.named.size();
+    const auto more = static_cast<std::size_t>(apart.count) - shown;
+    for (std::size_t k = 0; k < shown; ++k) {
+        const bool last = k + 1 == shown && more == 0;
+        text += std::string(k == 0 ? " " : last ? " and " : " ") + "on " + line(apart.named[k]) + ", at " +
+                coordinate(apart.named[k]) + ",";
+    }
+    if (more > 0) text += " and " + integerText(static_cast<std::int64_t>(more)) + " more";
+    return text + " lie so far from the others that the map draws all the others on one spot";
 }
 
 void WrapConvexHull(PointState& points) {

@@ -69,20 +69,36 @@ inline constexpr const char* kFarCoordinateReason =
     "lies so far from the other points that the squared distances between them are beyond what this program can "
     "hold.";
 
-// A point that the map draws apart from all the others while it draws them
-// on one pixel, though their own coordinates differ: so far from them that
-// the transform, fitting it into the picture, leaves the rest no room, and
-// the hull of the drawn pixels has no area. `drawn` holds the pixels of
-// points 1..n in their own order (not the hull's reordering). The
-// coordinate named is that on the axis where the point lies farther from
-// the others. `record` is 0 when no single point stands apart (points on
-// one line, a thin strip, or others that share one spot anyway).
-FarCoordinate FindPointDrawnApart(const std::vector<DevicePoint>& drawn, const std::vector<CentroidRecord>& points,
-                                  std::int32_t n);
+// The points that the map draws apart from a spot where it draws all the
+// others, though the others' own coordinates differ: so far from them that
+// the transform, fitting them into the picture, leaves the others less than
+// a pixel, and the hull of the drawn pixels has no area but what the
+// rounding of that spot gives it. `drawn` holds the pixels of points 1..n in
+// their own order (not the hull's reordering), drawn at scaleX and scaleY
+// pixels per map unit. The spot is the one where the most points are drawn
+// within less than a pixel of one another (the first by line among equals);
+// the points apart are the rest, when they are no more than the spot holds,
+// each at least two pixels from it, and all of them on one line through it
+// as drawn (points apart that span an area of their own give the hull its
+// area). None when the points lie on a drawn line, spread, or share one spot
+// in their own coordinates anyway.
+struct PointsDrawnApart {
+    // The first three of them by line, each with its coordinate on the axis
+    // where it lies farther from the spot.
+    std::vector<FarCoordinate> named;
+    std::int32_t count = 0;  // how many points are drawn apart
+    explicit operator bool() const noexcept { return count != 0; }
+};
+PointsDrawnApart FindPointDrawnApart(const std::vector<DevicePoint>& drawn, double scaleX, double scaleY,
+                                     const std::vector<CentroidRecord>& points, std::int32_t n);
 // "the point on line 5 (P5) lies so far from the others, at the X
-// coordinate 1E+150, that the map draws all the others on one spot", for
-// a refusal to give after it says why the run cannot compute. Point i is
-// line i of either point file; a point without an ID is named by its line.
-std::string PointDrawnApartText(const FarCoordinate& apart, const std::vector<CentroidRecord>& points);
+// coordinate 1E+150, that the map draws all the others on one spot", or for
+// several "the points on line 1 (P1), at the X coordinate 1E+150, and on
+// line 8 (P8), at the X coordinate -1E+150, lie so far from the others that
+// the map draws all the others on one spot" (three named at most, then "and
+// 4 more"), for a refusal to give after it says why the run cannot compute.
+// Point i is line i of either point file; a point without an ID is named by
+// its line.
+std::string PointDrawnApartText(const PointsDrawnApart& apart, const std::vector<CentroidRecord>& points);
 
 }  // namespace modFunctions

@@ -104,9 +104,9 @@ int main(int argc, char** argv) {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     const QString path = folder + "/About.png";
     if (!drawPicture().convertToFormat(QImage::Format_RGB888).save(path, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::fputs(qPrintable("cannot write " + path + "\n"), stderr);
         return 1;
     }
-    std::printf("%s\n", qPrintable(path));
+    std::fputs(qPrintable(path + "\n"), stdout);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QString>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr int kHeight = 70;
 bool save(const QImage& image, const QString& folder, const char* name) {
     const QString path = folder + "/" + name;
     if (!image.save(path, "JPG", 95)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::fputs(qPrintable("cannot write " + path + "\n"), stderr);
         return false;
     }
     return true;
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        std::fputs((std::string("usage: ") + argv[0] + " FOLDER\n").c_str(), stderr);
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);

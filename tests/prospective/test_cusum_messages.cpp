@@ -42,6 +42,7 @@ const NoNumber kNoNumbers[] = {
     {"XTAIL", "1.5abc", ""},
     // A character that cannot be seen is quoted by its code.
     {"XCTRL", "0.26\u0081", "", "0.26<U+0081>"},
+    {"XNBSP", "-0.261724\u00A0", "", "-0.261724<U+00A0>"},  // a no-break space after it
 };
 
 std::string refusal(const std::string& field, const std::string& held, const std::string& hint) {

@@ -1017,13 +1017,15 @@ TEST_F(PointCusumWindow, ABandwidthNeedsPointsThatSpanAnArea) {
     }
 }
 
-// A point far from the others, though not so far that the read refuses it,
-// makes the map draw all the others on one spot, and the hull of the drawn
-// pixels, the kernel's study area, has no area: a run with a bandwidth
-// names that point by its line, its ID and its coordinate on the axis where
-// it lies farther from the others. Points on one line, and a far point
-// beside others that share one spot anyway, keep the message of points on
-// one line. The refused run changes nothing shown, and Sigma 0 still runs.
+// Points far from the others, though not so far that the read refuses
+// them, make the map draw all the others on one spot, and the hull of the
+// drawn pixels, the kernel's study area, has no area but what the rounding
+// of that spot may give it: a run with a bandwidth names those points by
+// their lines, IDs and coordinates on the axis where each lies farther from
+// the others, one or several, among few points or many. Points on one line,
+// and a far point beside others that share one spot anyway, keep the
+// message of points on one line. The refused run changes nothing shown, and
+// Sigma 0 still runs.
 TEST_F(PointCusumWindow, APointThatDrawsTheOthersOnOneSpotIsNamedByItsLine) {
     const std::string noArea = "The points span no area (they lie on one line), so the kernel has no scale";
     for (const auto& c : points_drawn_apart::cases()) {
@@ -1048,8 +1050,9 @@ TEST_F(PointCusumWindow, APointThatDrawsTheOthersOnOneSpotIsNamedByItsLine) {
         realClick(w->cmdRun);
         ASSERT_EQ(dialogs().messages.size(), 1u);
         EXPECT_EQ(dialogs().messages[0].text,
-                  c.point ? noArea + points_drawn_apart::named(c) +
-                                ". Set Sigma to 0 or correct the coordinates of that point."
+                  c.apart ? noArea + points_drawn_apart::named(c) +
+                                (c.several ? ". Set Sigma to 0 or correct the coordinates of those points."
+                                           : ". Set Sigma to 0 or correct the coordinates of that point.")
                           : noArea + "; set Sigma to 0 or use points that do not lie on one line.");
         dialogs().messages.clear();
         EXPECT_EQ(lines(w->lstPeriod), period);

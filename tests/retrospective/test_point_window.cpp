@@ -705,12 +705,16 @@ TEST_F(PointWindow, ACoordinateTooFarFromTheOthersIsRefusedByItsLineWhenRead) {
     }
 }
 
-// A point far from the others, though not so far that the read refuses it,
-// makes the map draw all the others on one spot, and the hull of the drawn
-// pixels has no area: the run names that point by its line, its ID and its
-// coordinate on the axis where it lies farther from the others. Points on
-// one line, and a far point beside others that share one spot anyway, keep
-// the message of points on one line. The refused run changes nothing shown.
+// Points far from the others, though not so far that the read refuses
+// them, make the map draw all the others on one spot, and the hull of the
+// drawn pixels has no area but what the rounding of that spot may give it
+// (this picture's odd height draws a spot across the border of two pixels
+// when the doubles can still tell its points apart): the run names those
+// points by their lines, IDs and coordinates on the axis where each lies
+// farther from the others, one or several, among few points or many. Points
+// on one line, and a far point beside others that share one spot anyway,
+// keep the message of points on one line. The refused run changes nothing
+// shown.
 TEST_F(PointWindow, APointThatDrawsTheOthersOnOneSpotIsNamedByItsLine) {
     load(kFourPoints);
     runSingle(ClusterTest::Unadjusted, "1");

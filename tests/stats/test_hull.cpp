@@ -1,6 +1,10 @@
 // The convex-hull study area of drawn points.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <tuple>
+
 #include "platform/Error.h"
 #include "stats/AppState.h"
 #include "stats/modFunctions.h"
@@ -224,81 +228,136 @@ TEST(FindFarCoordinate, NamesThePointThatStandsApart) {
     }
 }
 
-// A point drawn apart from all the others, which the map draws on one
-// pixel, is found from the pixels in the points' own order, whichever line
-// it is on; its coordinate named is that on the axis where it lies farther
-// from the others. No single point stands apart when the pixels form a line
-// or two groups, or when the others share one spot in their own
-// coordinates (the far point has not put them there).
-TEST(FindPointDrawnApart, NamesThePointTheMapLeavesAlone) {
+// The points drawn apart from a spot where the map draws all the others
+// (within less than a pixel of one another where it would draw them
+// exactly, on one pixel or across the border of two) are found from the
+// pixels in the points' own order, whichever lines they are on and however
+// many points there are; the coordinate named is that on the axis where a
+// point lies farther from the spot. None stand apart when the pixels form a
+// line, when the others share one spot in their own coordinates (the far
+// points have not put them there), when the points apart span an area of
+// their own or outnumber the spot, or when one is drawn beside the spot.
+TEST(FindPointDrawnApart, NamesThePointsTheMapLeavesApart) {
     using XY = std::vector<std::pair<double, double>>;
-    const XY field = {{100010, 200020}, {100003, 200011}, {100007, 200002}, {100001, 200009}};
-    auto fieldWith = [&](std::size_t line, double x, double y) {
-        XY xy = field;
-        xy.insert(xy.begin() + static_cast<std::ptrdiff_t>(line - 1), {x, y});
+    using modFunctions::FarCoordinate;
+    // A field of `count` points about (1E+5, 2E+5), with the points of
+    // `replaced` (line, x, y) in place of its own.
+    auto field = [](std::size_t count, std::vector<std::tuple<std::size_t, double, double>> replaced) {
+        XY xy;
+        for (std::size_t k = 1; k <= count; ++k)
+            xy.push_back({100000.0 + static_cast<double>((k * 37) % 101), 200000.0 + static_cast<double>((k * 59) % 89)});
+        for (const auto& [line, x, y] : replaced) xy[line - 1] = {x, y};
         return xy;
     };
-    // Five points, all but the one on `line` on pixel (25, 407).
-    auto spotWith = [](std::size_t line, DevicePoint apart) {
-        std::vector<DevicePoint> drawn(5, DevicePoint{25, 407});
-        drawn[line - 1] = apart;
-        return drawn;
-    };
+    const XY five = field(5, {});
     const struct {
         const char* name;
-        std::vector<DevicePoint> drawn;
         XY xy;
-        std::int32_t record;  // 0: no point stands apart
-        bool isY;
-        double value;
+        double scale;  // pixels per map unit: the points are drawn at (25 + x, 407 - y) scaled
+        std::vector<std::pair<std::size_t, DevicePoint>> moved;  // pixels rounded otherwise, by line
+        std::vector<FarCoordinate> named;
+        std::int32_t count;
     } cases[] = {
-        {"far X on the first line", spotWith(1, {482, 407}), fieldWith(1, 1e150, 200005), 1, false, 1e150},
-        {"far X on the second line", spotWith(2, {482, 407}), fieldWith(2, 1e150, 200005), 2, false, 1e150},
-        {"far Y on a middle line", spotWith(3, {25, 12}), fieldWith(3, 100004, 1e152), 3, true, 1e152},
-        {"far -X on the last line", spotWith(5, {3, 407}), fieldWith(5, -1e154, 200005), 5, false, -1e154},
-        {"off both axes, farther in Y", spotWith(4, {30, 3}), fieldWith(4, 3e151, 2e153), 4, true, 2e153},
-        {"off both axes, farther in X", spotWith(4, {482, 400}), fieldWith(4, -4e153, 1e150), 4, false, -4e153},
-        {"all on one pixel", spotWith(2, {25, 407}), fieldWith(2, 100005, 200005), 0, false, 0},
-        {"two apart from the rest", {{25, 407}, {482, 407}, {25, 407}, {482, 407}, {25, 407}},
-         fieldWith(2, 1e150, 200005), 0, false, 0},
-        {"the first two apart, each alone", {{3, 407}, {482, 407}, {25, 407}, {25, 407}, {25, 407}},
-         fieldWith(2, 1e150, 200005), 0, false, 0},
-        {"points on a drawn line", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}, fieldWith(5, 9, 9), 0, false, 0},
-        {"others on one spot in their own coordinates", spotWith(3, {482, 407}),
-         {{100003, 200011}, {100003, 200011}, {1e150, 200005}, {100003, 200011}, {100003, 200011}}, 0, false, 0},
-        {"two points", {{25, 407}, {482, 407}}, {{100003, 200011}, {1e150, 200005}}, 0, false, 0},
+        {"far X on the first of 5", field(5, {{1, 1e150, 200005}}), 1e-148, {}, {{1, false, 1e150}}, 1},
+        {"far X on the second of 5", field(5, {{2, 1e150, 200005}}), 1e-148, {}, {{2, false, 1e150}}, 1},
+        {"far Y on the middle of 5", field(5, {{3, 100004, 1e152}}), 1e-150, {}, {{3, true, 1e152}}, 1},
+        {"far -X on the last of 5", field(5, {{5, -1e154, 200005}}), 1e-152, {}, {{5, false, -1e154}}, 1},
+        {"off both axes, farther in Y", field(5, {{4, 3e151, 2e153}}), 1e-151, {}, {{4, true, 2e153}}, 1},
+        {"off both axes, farther in X", field(5, {{4, -4e153, 1e150}}), 1e-151, {}, {{4, false, -4e153}}, 1},
+        {"far X on the last of 6", field(6, {{6, 1e150, 200005}}), 1e-148, {}, {{6, false, 1e150}}, 1},
+        {"far X on the first of 50", field(50, {{1, 1e150, 200005}}), 1e-148, {}, {{1, false, 1e150}}, 1},
+        {"far Y on the middle of 50", field(50, {{25, 100004, -1e150}}), 1e-148, {}, {{25, true, -1e150}}, 1},
+        {"far X on the last of 50", field(50, {{50, 1e12, 200005}}), 4e-10, {}, {{50, false, 1e12}}, 1},
+        // The rounding draws the others across the border of two pixels.
+        {"the others across two pixels", field(6, {{6, 1e12, 200005}}), 4e-10, {{2, {25, 406}}, {4, {26, 406}}},
+         {{6, false, 1e12}}, 1},
+        {"two far points on one X", field(8, {{3, 1e150, 200020}, {6, 1e150, 200070}}), 1e-148, {},
+         {{3, false, 1e150}, {6, false, 1e150}}, 2},
+        {"far points at both ends", field(8, {{1, 1e150, 200020}, {8, -1e150, 200020}}), 1e-148, {},
+         {{1, false, 1e150}, {8, false, -1e150}}, 2},
+        {"two far points on one spot", field(8, {{4, 1e150, 200020}, {5, 1e150, 200020}}), 1e-148, {},
+         {{4, false, 1e150}, {5, false, 1e150}}, 2},
+        {"three far points", field(9, {{2, 1e150, 200020}, {5, 2e150, 200030}, {9, -1e150, 200040}}), 1e-148, {},
+         {{2, false, 1e150}, {5, false, 2e150}, {9, false, -1e150}}, 3},
+        {"two groups 1E+153 apart", field(8, {{5, 1e153, 200010}, {6, 1e153, 200050}, {7, 1e153, 200030},
+                                              {8, 1e153, 200070}}),
+         1e-151, {}, {{5, false, 1e153}, {6, false, 1e153}, {7, false, 1e153}}, 4},
+        {"all on one pixel", five, 1e-148, {}, {}, 0},
+        {"points on a drawn line", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}, 1, {}, {}, 0},
+        {"others on one spot in their own coordinates",
+         {{100003, 200011}, {100003, 200011}, {1e150, 200005}, {100003, 200011}, {100003, 200011}}, 1e-148, {}, {}, 0},
+        {"two points", {{100003, 200011}, {1e150, 200005}}, 1e-148, {}, {}, 0},
+        {"far points that span an area of their own", field(8, {{2, 1e150, 200005}, {7, 5e149, 1e150}}), 1e-148, {},
+         {}, 0},
+        {"more points apart than on the spot",
+         field(7, {{1, 1e150, 0}, {3, 2e150, 0}, {5, 3e150, 0}, {7, 4e150, 0}}), 1e-148, {}, {}, 0},
+        {"a point drawn beside the spot", field(5, {{3, 1e150, 200005}}), 1e-148, {{3, {26, 407}}}, {}, 0},
+        {"a point drawn at the ends of the 32 bits", field(5, {{5, 1e150, 200005}}), 1e-148,
+         {{5, {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}}},
+         {{5, false, 1e150}}, 1},
+        {"the spot at the ends of the 32 bits", field(5, {{1, 1e150, 200005}}), 1e-148,
+         {{2, {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}},
+          {3, {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}},
+          {4, {std::numeric_limits<std::int32_t>::min() + 1, std::numeric_limits<std::int32_t>::max()}},
+          {5, {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max() - 1}}},
+         {{1, false, 1e150}}, 1},
+        {"a point drawn a pixel off the spot", field(5, {{3, 1e150, 200005}}), 1e-148, {{3, {27, 407}}},
+         {{3, false, 1e150}}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<CentroidRecord> points(1);
-        for (const auto& [x, y] : c.xy) points.push_back({"P" + std::to_string(points.size()), x, y});
         std::vector<DevicePoint> drawn{{-999, -999}};
-        drawn.insert(drawn.end(), c.drawn.begin(), c.drawn.end());
+        for (const auto& [x, y] : c.xy) {
+            points.push_back({"P" + std::to_string(points.size()), x, y});
+            drawn.push_back({25 + static_cast<std::int32_t>(std::llround(x * c.scale)),
+                             407 - static_cast<std::int32_t>(std::llround(y * c.scale))});
+        }
+        for (const auto& [line, pixel] : c.moved) drawn[line] = pixel;
         const auto n = static_cast<std::int32_t>(c.xy.size());
-        const auto apart = modFunctions::FindPointDrawnApart(drawn, points, n);
-        EXPECT_EQ(apart.record, c.record);
-        if (c.record) {
-            EXPECT_EQ(apart.isY, c.isY);
-            EXPECT_EQ(apart.value, c.value);
+        const auto apart = modFunctions::FindPointDrawnApart(drawn, c.scale, c.scale, points, n);
+        EXPECT_EQ(apart.count, c.count);
+        EXPECT_EQ(static_cast<bool>(apart), c.count != 0);
+        ASSERT_EQ(apart.named.size(), c.named.size());
+        for (std::size_t k = 0; k < c.named.size(); ++k) {
+            EXPECT_EQ(apart.named[k].record, c.named[k].record);
+            EXPECT_EQ(apart.named[k].isY, c.named[k].isY);
+            EXPECT_EQ(apart.named[k].value, c.named[k].value);
         }
         // Fewer pixels than points: none to go by.
         drawn.pop_back();
-        EXPECT_EQ(modFunctions::FindPointDrawnApart(drawn, points, n).record, 0);
+        EXPECT_EQ(modFunctions::FindPointDrawnApart(drawn, c.scale, c.scale, points, n).count, 0);
     }
 }
 
 TEST(FindPointDrawnApart, TextNamesLineIdAndCoordinate) {
-    const std::vector<CentroidRecord> points{{}, {"P1", 1, 2}, {"", 3, -2.5e151}, {"P 3", 1e150, 4}};
-    EXPECT_EQ(modFunctions::PointDrawnApartText({3, false, 1e150}, points),
+    using modFunctions::PointsDrawnApart;
+    const std::vector<CentroidRecord> points{{}, {"P1", 1, 2}, {"", 3, -2.5e151}, {"P 3", 1e150, 4},
+                                             {"P4", -1e150, 4}, {"P5", 2e150, 4}};
+    EXPECT_EQ(modFunctions::PointDrawnApartText(PointsDrawnApart{{{3, false, 1e150}}, 1}, points),
               "the point on line 3 (P 3) lies so far from the others, at the X coordinate 1E+150, that the map draws "
               "all the others on one spot");
     // Without an ID, by its line alone.
-    EXPECT_EQ(modFunctions::PointDrawnApartText({2, true, -2.5e151}, points),
+    EXPECT_EQ(modFunctions::PointDrawnApartText(PointsDrawnApart{{{2, true, -2.5e151}}, 1}, points),
               "the point on line 2 lies so far from the others, at the Y coordinate -2.5E+151, that the map draws all "
               "the others on one spot");
     // An ID shows what cannot be seen in it by its code.
     const std::vector<CentroidRecord> marked{{}, {"P1", 1, 2}, {"P2", 3, 4}, {"P\xC2\x81" "3", 1e150, 4}};
-    EXPECT_EQ(modFunctions::PointDrawnApartText({3, false, 1e150}, marked),
+    EXPECT_EQ(modFunctions::PointDrawnApartText(PointsDrawnApart{{{3, false, 1e150}}, 1}, marked),
               "the point on line 3 (P<U+0081>3) lies so far from the others, at the X coordinate 1E+150, that the map "
               "draws all the others on one spot");
+    // Several, each with its coordinate; past three, how many more.
+    EXPECT_EQ(modFunctions::PointDrawnApartText(PointsDrawnApart{{{3, false, 1e150}, {4, false, -1e150}}, 2}, points),
+              "the points on line 3 (P 3), at the X coordinate 1E+150, and on line 4 (P4), at the X coordinate "
+              "-1E+150, lie so far from the others that the map draws all the others on one spot");
+    EXPECT_EQ(modFunctions::PointDrawnApartText(
+                  PointsDrawnApart{{{2, true, -2.5e151}, {3, false, 1e150}, {5, false, 2e150}}, 3}, points),
+              "the points on line 2, at the Y coordinate -2.5E+151, on line 3 (P 3), at the X coordinate 1E+150, and "
+              "on line 5 (P5), at the X coordinate 2E+150, lie so far from the others that the map draws all the "
+              "others on one spot");
+    EXPECT_EQ(modFunctions::PointDrawnApartText(
+                  PointsDrawnApart{{{3, false, 1e150}, {4, false, -1e150}, {5, false, 2e150}}, 10}, points),
+              "the points on line 3 (P 3), at the X coordinate 1E+150, on line 4 (P4), at the X coordinate -1E+150, "
+              "on line 5 (P5), at the X coordinate 2E+150, and 7 more lie so far from the others that the map draws "
+              "all the others on one spot");
 }

@@ -5,10 +5,12 @@
 // dotless i) where the source rules cannot see it, for instance through a
 // library; dropped from .ci/run, nothing else would notice it was gone.
 // Nor would anything notice a run that no longer fails the script (errexit
-// turned off again) or that never happens (the script ended before it):
-// CI would pass on whatever ran before.
+// turned off again anywhere on a line, or a trap that ends the script with
+// its own status) or that never happens (the script ended, or replaced by
+// exec, before it): CI would pass on whatever ran before.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstddef>
 #include <filesystem>
 #include <sstream>
@@ -94,23 +96,89 @@ bool errexitAfter(const Words& set, bool on) {
     return on;
 }
 
-// Whether a command ends the script: `exit` or `return` where a command
-// stands (first, or after a list operator or a keyword that opens a body).
-bool endsTheScript(const Words& command) {
-    bool commandStarts = true;
-    for (const std::string& word : command) {
-        const bool endsWithSemicolon = !word.empty() && word.back() == ';';
+// The simple commands of a line's words: split at the list operators and
+// at a semicolon, with the keywords that open a body or a test left out, so
+// that `true; set +e` and `[ -n "$CI" ] && set +e` each hold a `set`.
+std::vector<Words> simpleCommands(const Words& line) {
+    std::vector<Words> commands;
+    Words command;
+    const auto flush = [&] {
+        if (!command.empty()) commands.push_back(command);
+        command.clear();
+    };
+    for (const std::string& word : line) {
+        if (word == "&&" || word == "||" || word == "|" || word == ";" || word == "&") {
+            flush();
+            continue;
+        }
+        const bool endsWithSemicolon = word.size() > 1 && word.back() == ';';
         const std::string bare = endsWithSemicolon ? word.substr(0, word.size() - 1) : word;
-        if (commandStarts && (bare == "exit" || bare == "return")) return true;
-        commandStarts = endsWithSemicolon || word == "&&" || word == "||" || word == "then" || word == "else" ||
-                        word == "do" || word == "{";
+        const bool keyword = bare == "then" || bare == "else" || bare == "do" || bare == "{" || bare == "(" ||
+                             bare == "!" || bare == "if" || bare == "elif" || bare == "while" || bare == "until";
+        if (!(command.empty() && keyword)) command.push_back(bare);
+        if (endsWithSemicolon) flush();
+    }
+    flush();
+    return commands;
+}
+
+// Whether a line ends the script: `exit` or `return` where a command
+// stands, or `exec` with a command to run in the script's stead (an `exec`
+// of redirections alone goes on).
+bool endsTheScript(const Words& line) {
+    for (const Words& command : simpleCommands(line)) {
+        if (command[0] == "exit" || command[0] == "return") return true;
+        if (command[0] == "exec" && command.size() > 1) {
+            const std::string& next = command[1];
+            const std::size_t digits = next.find_first_not_of("0123456789");
+            if (digits == std::string::npos || (next[digits] != '<' && next[digits] != '>')) return true;
+        }
+    }
+    return false;
+}
+
+// Whether errexit is on after a line, which found it `on`: each `set`
+// among its commands in turn.
+bool errexitAfterLine(const Words& line, bool on) {
+    for (const Words& command : simpleCommands(line))
+        if (command[0] == "set") on = errexitAfter(command, on);
+    return on;
+}
+
+// Whether a line sets a trap that ends the script itself when a command
+// fails or the script ends (on ERR or EXIT, an action that exits or
+// returns): the script's status is then the trap's, whatever failed.
+bool trapsTheFailure(const Words& line) {
+    for (const Words& command : simpleCommands(line)) {
+        if (command[0] != "trap") continue;
+        std::size_t signals = command.size();
+        bool onFailure = false;
+        while (signals > 1) {
+            const std::string& word = command[signals - 1];
+            const bool isSignal = !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") ==
+                                                       std::string::npos;
+            if (!isSignal) break;
+            onFailure = onFailure || word == "ERR" || word == "EXIT" || word == "0" || word == "SIGEXIT";
+            --signals;
+        }
+        std::string action;
+        for (std::size_t i = 1; i < signals; ++i) action += " " + command[i];
+        for (const char* ends : {"exit", "return"})
+            for (std::size_t at = action.find(ends); at != std::string::npos; at = action.find(ends, at + 1)) {
+                const char before = at == 0 ? ' ' : action[at - 1];
+                const std::size_t end = at + std::string(ends).size();
+                const char after = end < action.size() ? action[end] : ' ';
+                const auto bounds = [](char c) { return !(std::isalnum(static_cast<unsigned char>(c)) || c == '_'); };
+                if (onFailure && bounds(before) && bounds(after)) return true;
+            }
     }
     return false;
 }
 
 // What is wrong with `script` as CI's script, each fault in words: a run
 // missing, changed or repeated; a run whose failure would not stop the
-// script; a run that the script ends before. None for a script that runs
+// script, or would stop it with a trap's status; a run that the script ends
+// before. None for a script that runs
 // each suite once, to the end, stopping at the first failure.
 std::vector<std::string> ciFaults(const std::string& script) {
     const auto commands = commandsOf(script);
@@ -125,8 +193,9 @@ std::vector<std::string> ciFaults(const std::string& script) {
                              "` should run once");
     }
     bool errexit = false;
-    std::string turnedOff;  // the command that turned errexit off again
-    std::string ended;      // the command that ended the script
+    std::string turnedOff;  // the line that turned errexit off again
+    std::string ended;      // the line that ended the script
+    std::string trapped;    // the line that set a trap ending the script its own way
     for (const Words& command : commands) {
         const SuiteRun* run = runOf(command);
         if (!ended.empty()) {
@@ -134,16 +203,18 @@ std::vector<std::string> ciFaults(const std::string& script) {
                 faults.push_back(std::string(run->name) + " never runs: `" + ended + "` ends the script before it");
             continue;
         }
-        if (command[0] == "set") {
-            const bool before = errexit;
-            errexit = errexitAfter(command, errexit);
-            if (before && !errexit) turnedOff = textOf(command);
-        }
+        const bool before = errexit;
+        errexit = errexitAfterLine(command, errexit);
+        if (before && !errexit) turnedOff = textOf(command);
+        if (trapsTheFailure(command)) trapped = textOf(command);
         if (endsTheScript(command)) ended = textOf(command);
         if (run && !errexit)
             faults.push_back(std::string(run->name) + " does not stop the script when it fails: " +
                              (turnedOff.empty() ? "no `set -e` comes before it"
                                                 : "`" + turnedOff + "` turns errexit off before it"));
+        if (run && !trapped.empty())
+            faults.push_back(std::string(run->name) + " does not fail the script when it fails: `" + trapped +
+                             "` ends the script with the trap's status");
     }
     return faults;
 }
@@ -209,6 +280,13 @@ TEST(CiRules, EachBrokenCopyOfTheScriptIsFound) {
                              "` turns errexit off before it");
         return faults;
     };
+    const auto trappedBy = [&](const std::string& trap) {
+        std::vector<std::string> faults;
+        for (const std::string& name : {plainName, turkishName, sanitizerName})
+            faults.push_back(name + " does not fail the script when it fails: `" + trap +
+                             "` ends the script with the trap's status");
+        return faults;
+    };
     const struct {
         const char* name;
         std::string line;
@@ -248,8 +326,36 @@ TEST(CiRules, EachBrokenCopyOfTheScriptIsFound) {
         {"the sanitizer run made plain", sanitizer, plain,
          {plainName + " runs 2 times: `scripts/test` should run once",
           sanitizerName + " is not run: no line runs `scripts/test --sanitize` as it stands"}},
-        // Still as it should be: errexit turned on again, and an exit
-        // after the last run.
+        {"set +e after another command on a line", setLine, setLine + "\ntrue; set +e", offBy("true; set +e")},
+        {"set +e when a variable is set", setLine, setLine + "\n[ -n \"$CI\" ] && set +e",
+         offBy("[ -n \"$CI\" ] && set +e")},
+        {"set +o errexit after a semicolon alone", setLine, setLine + "\ntrue ; set +o errexit",
+         offBy("true ; set +o errexit")},
+        {"set +e in the body of an if", setLine, setLine + "\nif true; then set +e; fi",
+         offBy("if true; then set +e; fi")},
+        {"a trap that exits 0 on a failure", setLine, setLine + "\ntrap 'exit 0' ERR",
+         trappedBy("trap 'exit 0' ERR")},
+        {"a trap that exits on the script's end", setLine, setLine + "\ntrap \"exit 0\" EXIT",
+         trappedBy("trap \"exit 0\" EXIT")},
+        {"a trap that returns on a failure, among other signals", plain, "trap 'return' INT ERR\n" + plain,
+         trappedBy("trap 'return' INT ERR")},
+        {"exec before the plain run", plain, "exec true\n" + plain,
+         {plainName + " never runs: `exec true` ends the script before it",
+          turkishName + " never runs: `exec true` ends the script before it",
+          sanitizerName + " never runs: `exec true` ends the script before it"}},
+        {"exec of a run before the sanitizer run", turkish, "exec " + turkish,
+         {turkishName + " is not run: no line runs `scripts/test --locale tr_TR.UTF-8` as it stands",
+          sanitizerName + " never runs: `exec bash scripts/test --locale tr_TR.UTF-8` ends the script before it"}},
+        {"exit after another command on a line", turkish, "true && exit 0\n" + turkish,
+         {turkishName + " never runs: `true && exit 0` ends the script before it",
+          sanitizerName + " never runs: `true && exit 0` ends the script before it"}},
+        // Still as it should be: errexit turned on again, an exit after
+        // the last run, an exec of redirections alone, and a trap that
+        // cleans up without ending the script its own way.
+        {"an exec of redirections", plain, "exec 2>&1\n" + plain, {}},
+        {"a trap that removes a file", setLine, setLine + "\ntrap 'rm -f /tmp/x' EXIT", {}},
+        {"a trap that exits on an interrupt", setLine, setLine + "\ntrap 'exit 1' INT", {}},
+        {"set -e on a line after another command", setLine, "set -uo pipefail\ntrue; set -e", {}},
         {"errexit off and on again", setLine, setLine + "\nset +e\nset -o errexit", {}},
         {"an exit after the last run", sanitizer, sanitizer + "\nexit 0", {}},
     };

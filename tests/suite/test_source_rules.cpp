@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,20 @@ bool isCommentLine(const std::string& line) {
     return first != std::string::npos && line.compare(first, 2, "//") == 0;
 }
 
-// The identifiers of `line` outside a comment that is the whole line.
+struct Code {
+    std::string text;
+    std::string words;
+};
+Code codeOf(const std::string& line);
+
+// The identifiers of the code of `line`: outside a comment that is the
+// whole line or ends it, and outside its string and character literals (a
+// message that names a call, "snprintf", calls nothing).
 std::vector<std::string> identifiers(const std::string& line) {
     std::vector<std::string> words;
     if (isCommentLine(line)) return words;
     std::string word;
-    for (char c : line + ' ') {
+    for (char c : codeOf(line).words + ' ') {
         if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
             word += c;
         } else {
@@ -62,10 +71,6 @@ std::vector<std::string> identifiers(const std::string& line) {
 // outside a string or character literal; a quote after a letter or digit
 // is a digit separator), as written, and with what its literals hold
 // blanked out, so that no word inside one is taken for code.
-struct Code {
-    std::string text;
-    std::string words;
-};
 Code codeOf(const std::string& line) {
     Code code{line, line};
     char quote = 0;
@@ -156,7 +161,10 @@ std::size_t skipBlanks(const std::string& code, std::size_t at) {
 // The one locale object the program makes is an explicit "C" locale where
 // a C library call needs one; a std::locale, if ever needed, is
 // std::locale::classic().
-std::vector<std::string> localesMadeFromANameOtherThanC(const std::string& line) {
+// After `using namespace std` (or `using std::locale`), `stdInScope`, a
+// locale unqualified is std::locale too, unless it is a member (after "."
+// or "->") or a name declared with a type before it.
+std::vector<std::string> localesMadeFromANameOtherThanC(const std::string& line, bool stdInScope) {
     std::vector<std::string> found;
     const auto [code, words] = codeOf(line);
     const std::string firstWord = code.substr(skipBlanks(code, 0), 6);
@@ -164,11 +172,26 @@ std::vector<std::string> localesMadeFromANameOtherThanC(const std::string& line)
     const auto madeFrom = [&found](const std::string& name) {
         if (name != "\"C\"") found.push_back("locale(" + name + ")");
     };
+    const auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     for (const std::size_t at : identifierAt(words, "locale")) {
         // std::locale, not a variable or header named locale.
         std::size_t before = at;
         while (before > 0 && (code[before - 1] == ' ' || code[before - 1] == '\t')) --before;
-        if (before < 2 || code.compare(before - 2, 2, "::") != 0) continue;
+        const bool qualified = before >= 2 && code.compare(before - 2, 2, "::") == 0;
+        if (!qualified) {
+            if (!stdInScope) continue;
+            if (before > 0 && (code[before - 1] == '.' || code[before - 1] == '>' || code[before - 1] == '#' ||
+                               code[before - 1] == '<' || code[before - 1] == '"'))
+                continue;
+            if (before > 0 && isWordChar(code[before - 1])) {
+                std::size_t start = before;
+                while (start > 0 && isWordChar(code[start - 1])) --start;
+                static const std::set<std::string> leadIn = {"return", "const", "static", "constexpr", "inline",
+                                                             "thread_local", "new", "throw", "co_return", "else",
+                                                             "case", "mutable", "volatile"};
+                if (leadIn.count(code.substr(start, before - start)) == 0) continue;
+            }
+        }
         std::size_t after = skipBlanks(code, at + 6);
         if (after < code.size() && (std::isalpha(static_cast<unsigned char>(code[after])) || code[after] == '_')) {
             // An object declared: its name, then what it is made from.
@@ -193,8 +216,10 @@ std::vector<std::string> localesMadeFromANameOtherThanC(const std::string& line)
     return found;
 }
 
-// The calls of `line` that follow the C library's locale, by name.
-std::vector<std::string> localeFollowingCalls(const std::string& line) {
+// The calls of `line` that follow the C library's locale, by name; with
+// `stdInScope` (after `using namespace std` in its file), a locale made
+// unqualified as well.
+std::vector<std::string> localeFollowingCalls(const std::string& line, bool stdInScope = false) {
     // Each reads or writes a number with the locale's decimal sign, folds
     // or tests a letter by the locale's rules, or words a system error in
     // the locale's language; the program has its own for each (Format.h,
@@ -213,12 +238,62 @@ std::vector<std::string> localeFollowingCalls(const std::string& line) {
         // the program calls neither: whole numbers go through integerText
         // (Format.h), which takes no floating-point value, the others
         // through formatGeneral or formatMask.
-        "to_string", "to_wstring"};
+        "to_string", "to_wstring",
+        // The rest of the printf and scanf families: each writes or reads a
+        // number with the locale's decimal sign, as sprintf does. Qt's
+        // asprintf writes in the C locale, but a line cannot tell it from
+        // the C library's, and the program writes its numbers through
+        // Format.h alone.
+        "printf", "fprintf", "dprintf", "vprintf", "vfprintf", "vsprintf", "vdprintf", "asprintf", "vasprintf",
+        "scanf", "fscanf", "vscanf", "vfscanf", "vsscanf", "wprintf", "fwprintf", "swprintf", "vwprintf",
+        "vfwprintf", "vswprintf", "wscanf", "fwscanf", "swscanf", "vwscanf", "vfwscanf", "vswscanf",
+        "strfmon"};
     std::vector<std::string> found;
     for (const std::string& word : identifiers(line))
         if (followTheLocale.count(word) != 0) found.push_back(word);
     if (!isCommentLine(line))
-        for (const std::string& made : localesMadeFromANameOtherThanC(line)) found.push_back(made);
+        for (const std::string& made : localesMadeFromANameOtherThanC(line, stdInScope)) found.push_back(made);
+    return found;
+}
+
+// Whether `line` brings std::locale into scope unqualified: `using
+// namespace std;` (not one of its nested namespaces) or `using
+// std::locale;`.
+bool bringsStdIntoScope(const std::string& line) {
+    if (isCommentLine(line)) return false;
+    const std::string code = codeOf(line).words;
+    for (const std::size_t at : identifierAt(code, "using")) {
+        std::size_t next = skipBlanks(code, at + 5);
+        if (code.compare(next, 9, "namespace") == 0) {
+            next = skipBlanks(code, next + 9);
+            if (code.compare(next, 3, "std") != 0) continue;
+            next = skipBlanks(code, next + 3);
+            if (next >= code.size() || code[next] != ':') return true;
+        } else if (code.compare(next, 3, "std") == 0) {
+            next = skipBlanks(code, next + 3);
+            if (code.compare(next, 2, "::") != 0) continue;
+            next = skipBlanks(code, next + 2);
+            const std::size_t end = next + 6;
+            if (code.compare(next, 6, "locale") == 0 &&
+                (end >= code.size() || !(std::isalnum(static_cast<unsigned char>(code[end])) || code[end] == '_')))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Each call of a source file's text that follows the locale, as "<line>:
+// <call>", a `using namespace std` taken as in force from its line on.
+std::vector<std::string> localeFollowingCallsOfFile(const std::string& text) {
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    bool stdInScope = false;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        stdInScope = stdInScope || bringsStdIntoScope(line);
+        for (const std::string& word : localeFollowingCalls(line, stdInScope))
+            found.push_back(std::to_string(number) + ": " + word);
+    }
     return found;
 }
 
@@ -240,11 +315,17 @@ TEST(SourceRules, NoConversionOfTheProgramFollowsTheGlobalLocale) {
     const auto files = programSources();
     for (const fs::path& file : files) {
         std::ifstream in(file);
-        std::string line;
-        for (int number = 1; std::getline(in, line); ++number)
-            for (const std::string& word : localeFollowingCalls(line))
-                ADD_FAILURE() << file.string() << ":" << number << " calls " << word
-                              << ", which follows the locale: " << line;
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<std::string> lines;
+        std::istringstream split(text.str());
+        for (std::string line; std::getline(split, line);) lines.push_back(line);
+        for (const std::string& call : localeFollowingCallsOfFile(text.str())) {
+            const std::size_t colon = call.find(':');
+            const auto number = static_cast<std::size_t>(std::stoul(call.substr(0, colon)));
+            ADD_FAILURE() << file.string() << ":" << number << " calls" << call.substr(colon + 1)
+                          << ", which follows the locale: " << lines.at(number - 1);
+        }
     }
     EXPECT_GT(files.size(), 150u);
 }
@@ -289,6 +370,21 @@ TEST(SourceRules, TheLocaleRuleFindsEachCallThatFollowsTheLocale) {
         {"    return \"Line \" + std::to_string(count);", {"to_string"}},
         {"    label = to_string(v);", {"to_string"}},
         {"    const std::wstring text = std::to_wstring(v);", {"to_wstring"}},
+        // The printf and scanf families, qualified or not.
+        {"    std::printf(\"%g\\n\", value);", {"printf"}},
+        {"    fprintf(stderr, \"%f\", v);", {"fprintf"}},
+        {"    ::fprintf(out, \"%s\", text);", {"fprintf"}},
+        {"    if (scanf(\"%lf\", &v) != 1) return;", {"scanf"}},
+        {"    std::fscanf(file, \"%lf\", &v);", {"fscanf"}},
+        {"    const QString text = QString::asprintf(\"%.3f\", v);", {"asprintf"}},
+        {"    vfprintf(stderr, format, arguments);", {"vfprintf"}},
+        {"    x = 1; printf(\"%d\", n);  // a call after a statement", {"printf"}},
+        // Named in a trailing comment or a literal, not called.
+        {"    text = formatGeneral(v);  // printf would write a comma", {}},
+        {"    const char* name = \"fprintf\";", {}},
+        {"    log(\"scanf and snprintf follow the locale\");", {}},
+        {"    // snprintf(buffer, size, \"%g\", v) would follow it.", {}},
+        {"    printfLike(v); my_printf(v); scanfs = 2;", {}},
         // What the program does in their stead.
         {"    static const locale_t c = ::newlocale(LC_ALL_MASK, \"C\", static_cast<locale_t>(nullptr));", {}},
         {"    return ::strerror_l(err, c);", {}},
@@ -313,6 +409,39 @@ TEST(SourceRules, TheLocaleRuleFindsEachCallThatFollowsTheLocale) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(localeFollowingCalls(c.line), c.found);
+    }
+}
+
+// A locale made without its namespace is found where `using namespace std`
+// (or `using std::locale`) came before it in its file, and only there; a
+// member or a name declared locale is not one.
+TEST(SourceRules, AnUnqualifiedLocaleIsFoundAfterUsingNamespaceStd) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"after using namespace std", "#include <locale>\nusing namespace std;\nvoid f() { locale::global(locale(\"\")); }\n",
+         {"3: locale(\"\")"}},
+        {"inside a function", "void f(ostream& s) {\n    using namespace std;\n    s.imbue(locale(\"de_DE\"));\n}\n",
+         {"3: locale(\"de_DE\")"}},
+        {"an object declared", "using namespace std;\nconst locale desktop(\"\");\nlocale copy;\n",
+         {"2: locale(\"\")", "3: locale()"}},
+        {"returned", "using std::locale;\nauto f(const char* name) {\n    return locale(name);\n}\n",
+         {"3: locale(name)"}},
+        {"braces", "using namespace std;\nauto l = locale{\"\"};\n", {"2: locale(\"\")"}},
+        {"the C locale", "using namespace std;\nconst locale c(\"C\");\nlocale::global(locale(\"C\"));\n", {}},
+        {"before the using line", "locale(\"\");\nusing namespace std;\n", {}},
+        {"without a using line", "void f() { locale(\"\"); }\n", {}},
+        {"a nested namespace only", "using namespace std::literals;\nvoid f() { locale(\"\"); }\n", {}},
+        {"in a comment", "using namespace std;\n// locale(\"\") would follow the desktop\n", {}},
+        {"a member or a name", "using namespace std;\nconst QString a = w.locale().name();\nauto b = p->locale();\n"
+                               "QLocale locale(QLocale::C);\nvoid g(const std::locale& locale);\n",
+         {"4: QLocale", "4: QLocale"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(localeFollowingCallsOfFile(c.text), c.found);
     }
 }
 
