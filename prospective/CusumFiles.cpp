@@ -57,6 +57,21 @@ struct RowFile {
     }
 };
 
+// What the rows as a whole say of a decimal comma, for the cause of a line's
+// count: a file that writes a value with a point writes none with a comma,
+// so a line's decimal-comma sentence is dropped (two zeros, 0,0, would
+// otherwise hide a fault of line 1); and where `orTell` and the line shows
+// no cause, a pair elsewhere that only a decimal comma writes names the
+// decimal sign (a spreadsheet writes the whole values of a one-period file,
+// 0 or 2, as one value among lines of -0,2182).
+std::string commaChecked(const RowFile& f, std::string cause, bool orTell) {
+    if (cause != kDecimalCommaCause && !(cause.empty() && orTell)) return cause;
+    const DecimalCommaSigns signs = decimalCommaSigns(f.lines, f.first);
+    if (signs.points) return {};
+    if (cause.empty() && signs.tell) return DecimalCommaWatch::cause(*signs.tell);
+    return cause;
+}
+
 // The refusal of the first line that does not hold `count` values, with
 // what it shows of its cause. When every row after line 1 holds one count
 // and line 1 (the header, or the first row) another, line 1 is named with
@@ -66,8 +81,8 @@ struct RowFile {
 [[noreturn]] void refuseShape(const RowFile& f, std::size_t misfit) {
     const std::string& line = f.lines[misfit];
     const std::size_t number = misfit + 1, pieces = commaPieceCount(line);
-    const std::string cause =
-        pieces < f.need() ? separatorCause(line, number) : lineCause(line, number, f.need());
+    const std::string cause = commaChecked(
+        f, pieces < f.need() ? separatorCause(line, number) : lineCause(line, number, f.need()), true);
     const std::size_t from = std::max<std::size_t>(f.first, 1);
     std::optional<std::size_t> common;
     for (std::size_t i = from; i < f.lines.size(); ++i) {
@@ -90,7 +105,7 @@ struct RowFile {
                                    (after == 1 ? "the row under it holds " : "the rows under it hold ") +
                                    countText(others, "value", "values") + ": every row must hold a value for each "
                                    "period.");
-        } else if (const std::string cause1 = lineCause(line1, 1, others); !cause1.empty() || agreeAgainstIt) {
+        } else if (const std::string cause1 = commaChecked(f, lineCause(line1, 1, others), false); !cause1.empty() || agreeAgainstIt) {
             refuse(f.path, "holds " + countText(f.need(), "value", "values") + " on line 1, where " +
                                (after == 1 ? "the line after it holds " : "the lines after it hold ") +
                                integerText(others) + ": every line must hold as many." + cause1);
