@@ -452,6 +452,14 @@ TEST(CusumReaders, AFaultOfLineOneIsNamedAtLineOne) {
         for (int v = 2; v <= values; ++v) line += ",0.5";
         return line;
     };
+    std::string header26;
+    for (int p = 1; p <= 26; ++p) header26 += "period" + std::to_string(p) + ",";
+    // A row of 26 cusums written with a decimal comma, `one` the 10th.
+    auto commaCusums = [](const std::string& one) {
+        std::string line;
+        for (int p = 1; p <= 26; ++p) line += (p == 10 ? one : "0,5") + ",";
+        return line;
+    };
     const std::string decimalComma =
         " The decimal sign is a point: a number written with a decimal comma, such as 1,5, is read as two values.";
     const std::string emptyEnd =
@@ -519,6 +527,12 @@ TEST(CusumReaders, AFaultOfLineOneIsNamedAtLineOne) {
          "the decimal sign is a point, as in 0.05."},
         {"a whole value among decimal commas and a point", false, Rows::Regions, "-0,2182\r\n0\r\n1.5,3\r\n",
          "The file \"#\" has only 1 value on line 2, 2 are needed."},
+        // Cusums of 26 periods, every value written with a decimal comma:
+        // each row holds 52 values, and the header is not to blame.
+        {"cusums of 26 periods of decimal commas", true, Rows::Regions,
+         header26 + "\r\n" + commaCusums("1,25") + "\r\n" + commaCusums("2,05") + "\r\n" + commaCusums("0,5") + "\r\n",
+         "The file \"#\" holds 52 values on line 2, where its header names 26 periods: every line must hold as many. "
+         "Line 3 holds 2,05, which is read as two values: the decimal sign is a point, as in 2.05."},
         {"a cusum row of 0,0 and a word", true, Rows::Regions,
          "period1,period2,\r\n1,1,\r\n0,0,\xC2\xB0,\r\n1,1,\r\n",
          "The file \"#\" holds 3 values on line 3, where its header names 2 periods: every line must hold as many."},
