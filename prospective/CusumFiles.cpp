@@ -105,7 +105,8 @@ std::string commaChecked(const RowFile& f, std::string cause, bool orTell) {
                                    (after == 1 ? "the row under it holds " : "the rows under it hold ") +
                                    countText(others, "value", "values") + ": every row must hold a value for each "
                                    "period.");
-        } else if (const std::string cause1 = commaChecked(f, lineCause(line1, 1, others), false); !cause1.empty() || agreeAgainstIt) {
+        } else if (const std::string cause1 = commaChecked(f, lineCause(line1, 1, others), false);
+                   !cause1.empty() || agreeAgainstIt) {
             refuse(f.path, "holds " + countText(f.need(), "value", "values") + " on line 1, where " +
                                (after == 1 ? "the line after it holds " : "the lines after it hold ") +
                                integerText(others) + ": every line must hold as many." + cause1);

@@ -95,10 +95,16 @@ TEST(DecimalCommaWatch, EndsAtAPointOrAnExponentThatNoDecimalCommaLeaves) {
         {{{"-00", "5"}}, "", 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.tell);
+        std::string file;
+        for (const auto& line : c.lines) {
+            for (const char* value : line) file += std::string(value) + ",";
+            file.back() = '/';
+        }
+        SCOPED_TRACE(file);
         DecimalCommaWatch watch(c.lines.front().size());
         for (std::size_t i = 0; i < c.lines.size(); ++i)
-            for (std::size_t column = 0; column < c.lines[i].size(); ++column) watch.see(i + 1, column, c.lines[i][column]);
+            for (std::size_t column = 0; column < c.lines[i].size(); ++column)
+                watch.see(i + 1, column, c.lines[i][column]);
         const auto tell = watch.tell();
         EXPECT_EQ(tell ? tell->number : "", c.tell);
         EXPECT_EQ(tell ? tell->lineNumber : 0, c.lineNumber);
