@@ -24,6 +24,29 @@ bool isSigned(std::string_view text) noexcept { return !text.empty() && (text[0]
 // none, then digits, nothing around them.
 bool isWholePart(std::string_view text) noexcept { return allDigits(isSigned(text) ? text.substr(1) : text); }
 
+// What a decimal comma leaves after it: digits, and an exponent where a
+// spreadsheet writes a small number in scientific form (1,2E-05).
+bool isSecondHalf(std::string_view text) noexcept {
+    const std::size_t e = text.find_first_of("eE");
+    if (e == std::string_view::npos) return allDigits(text);
+    std::string_view exponent = text.substr(e + 1);
+    if (isSigned(exponent)) exponent.remove_prefix(1);
+    return allDigits(text.substr(0, e)) && allDigits(exponent);
+}
+
+// A pair that only a decimal comma writes: a whole part of -0 or +0 (a
+// whole number is not written so), or two or more digits after the comma
+// that start with 0 (1,05).
+bool tells(std::string_view whole, std::string_view half) noexcept {
+    return whole == "-0" || whole == "+0" || (half.size() >= 2 && half[0] == '0' && ascii::isDigit(half[1]));
+}
+
+std::string decimalCommaWords(const DecimalCommaWatch::Tell& tell) {
+    std::string pointed = tell.number;
+    pointed[pointed.find(',')] = '.';
+    return "which is read as two values: the decimal sign is a point, as in " + pointed + ".";
+}
+
 std::string lineText(std::size_t lineNumber) { return " Line " + integerText(lineNumber); }
 
 }  // namespace
@@ -58,8 +81,11 @@ bool decimalCommaExplains(std::string_view line, std::size_t need, std::size_t f
     values.reserve(pieces - firstValue);
     CommaPieces split(line);
     std::string_view piece;
-    for (std::size_t i = 0; i < pieces && split.next(piece); ++i)
+    for (std::size_t i = 0; i < pieces && split.next(piece); ++i) {
+        // A line that writes a number with a point writes none with a comma.
+        if (i >= firstValue && piece.find('.') != std::string_view::npos) return false;
         if (i >= firstValue) values.push_back(piece);
+    }
     // Which counts of joined pairs can make up the values read so far, as
     // bits: after the values before the last two, before the last, and now.
     const auto all = static_cast<std::uint16_t>((1u << (joined + 1)) - 1);
@@ -173,12 +199,11 @@ void DecimalCommaWatch::see(std::size_t lineNumber, std::size_t column, std::str
         whole_ = value;
         return;
     }
-    if (!allDigits(value)) {
+    if (!isSecondHalf(value)) {
         watching_ = false;
         return;
     }
-    if (!first_ && (isSigned(whole_) || (value.size() >= 2 && value[0] == '0')))
-        first_ = Tell{lineNumber, std::string(whole_) + "," + std::string(value)};
+    if (!first_ && tells(whole_, value)) first_ = Tell{lineNumber, std::string(whole_) + "," + std::string(value)};
 }
 
 std::optional<DecimalCommaWatch::Tell> DecimalCommaWatch::tell() const {
@@ -186,8 +211,29 @@ std::optional<DecimalCommaWatch::Tell> DecimalCommaWatch::tell() const {
 }
 
 std::string DecimalCommaWatch::refusal(const Tell& tell) {
-    std::string pointed = tell.number;
-    pointed[pointed.find(',')] = '.';
-    return "holds " + tell.number + " on line " + integerText(tell.lineNumber) +
-           ", which is read as two values: the decimal sign is a point, as in " + pointed + ".";
+    return "holds " + tell.number + " on line " + integerText(tell.lineNumber) + ", " + decimalCommaWords(tell) +
+           " If its values are whole numbers, write one of them with a point, such as 3.0: the file is then read as "
+           "written.";
+}
+
+std::string DecimalCommaWatch::cause(const Tell& tell) {
+    return lineText(tell.lineNumber) + " holds " + tell.number + ", " + decimalCommaWords(tell);
+}
+
+DecimalCommaSigns decimalCommaSigns(const std::vector<std::string>& lines, std::size_t first) {
+    DecimalCommaSigns signs;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        if (line.find('.') != std::string_view::npos) return DecimalCommaSigns{true, std::nullopt};
+        if (signs.tell) continue;
+        CommaPieces pieces(line);
+        std::string_view whole, piece;
+        for (std::size_t column = 0; !signs.tell && pieces.next(piece); ++column) {
+            if (column % 2 == 0)
+                whole = piece;
+            else if (isWholePart(whole) && isSecondHalf(piece) && tells(whole, piece))
+                signs.tell = DecimalCommaWatch::Tell{i + 1, std::string(whole) + "," + std::string(piece)};
+        }
+    }
+    return signs;
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // " Line N separates its values with semicolons; values are separated by
 // commas, and the decimal sign is a point." (or "with tabs"), when the line
@@ -25,7 +26,8 @@ std::string separatorCause(std::string_view line, std::size_t lineNumber);
 // end, come to `need` values when one or a few neighbouring pairs of a whole
 // number and digits alone (1 and 5 of 1,5) are each joined into one, and
 // every other value is a number. An empty piece or a word among the values
-// is not explained by a decimal comma.
+// is not explained by a decimal comma, nor is a line that writes one of its
+// values with a point.
 bool decimalCommaExplains(std::string_view line, std::size_t need, std::size_t firstValue = 0);
 
 // What the refusal of a line of `need` pieces (an ID among them when
@@ -70,19 +72,21 @@ inline constexpr const char* kDecimalCommaCause =
 // they are read, for numbers written with a decimal comma. Such a file can
 // keep the shape of every line (a file of one period whose every value is
 // "-0,2182" holds two values a line), so only its values tell: every line
-// pairs as a whole number and digits alone, no value holds a point or an
-// exponent, and some pair is one that only a decimal comma writes: a whole
-// part with a sign (-0,2182 or -1,5; a second half never has one), or a
-// part after the comma of two or more digits that starts with 0 (1,05).
-// A file of whole numbers without these reads as it always has.
+// pairs as a whole number and what a decimal comma leaves after it (digits,
+// or digits with an exponent: 1,2E-05), no value holds a point and no other
+// value an exponent, and some pair is one that only a decimal comma writes:
+// a whole part of -0 or +0 (-0,2182), or a part after the comma of two or
+// more digits that starts with 0 (1,05). A file of whole numbers without
+// these reads as it always has, and one with them reads once a value of it
+// is written with a point.
 class DecimalCommaWatch {
 public:
     // `values`: how many values each line holds; an odd count cannot pair.
     explicit DecimalCommaWatch(std::size_t values) noexcept : watching_(values % 2 == 0) {}
 
     // Whether the values seen so far may still be halves of numbers; the
-    // first point or exponent ends the watch, so a file that writes its
-    // numbers with a point costs one test a value.
+    // first point, or exponent where no second half stands, ends the watch,
+    // so a file that writes its numbers with a point costs one test a value.
     bool watching() const noexcept { return watching_; }
 
     // Value `column` (from 0) of line `lineNumber` (from 1), read as a number.
@@ -97,11 +101,28 @@ public:
     std::optional<Tell> tell() const;
 
     // The refusal's words after the file's name: "holds -0,2182 on line 1,
-    // which is read as two values: the decimal sign is a point, as in -0.2182."
+    // which is read as two values: the decimal sign is a point, as in
+    // -0.2182. If its values are whole numbers, write one of them with a
+    // point, such as 3.0: the file is then read as written."
     static std::string refusal(const Tell& tell);
+
+    // The same as a cause of a refusal of a line's count: " Line 1 holds
+    // -0,2182, which is read as two values: the decimal sign is a point, as
+    // in -0.2182."
+    static std::string cause(const Tell& tell);
 
 private:
     bool watching_;
     std::string_view whole_;
     std::optional<Tell> first_;
 };
+
+// What the lines from `first` on show of a decimal comma, where their counts
+// of values differ and no watch could pair them: whether a value is written
+// with a point (then the file writes none with a comma), and else the first
+// pair, from the start of a line, that only a decimal comma writes.
+struct DecimalCommaSigns {
+    bool points = false;
+    std::optional<DecimalCommaWatch::Tell> tell;
+};
+DecimalCommaSigns decimalCommaSigns(const std::vector<std::string>& lines, std::size_t first);

@@ -120,6 +120,21 @@ bool headerNamesMore(const RowFile& f, std::size_t i, std::size_t column, MostHe
     return most.values < f.need() && most.outvotes();
 }
 
+// What the rows as a whole say of a decimal comma, for the cause of a line's
+// count: a file that writes a value with a point writes none with a comma,
+// so a line's decimal-comma sentence is dropped (two zeros, 0,0, would
+// otherwise hide a fault of line 1); and where `orTell` and the line shows
+// no cause, a pair elsewhere that only a decimal comma writes names the
+// decimal sign (a spreadsheet writes the whole values of a one-period file,
+// 0 or 2, as one value among lines of -0,2182).
+std::string commaChecked(const RowFile& f, std::string cause, bool orTell) {
+    if (cause != kDecimalCommaCause && !(cause.empty() && orTell)) return cause;
+    const DecimalCommaSigns signs = decimalCommaSigns(f.lines, f.first);
+    if (signs.points) return {};
+    if (cause.empty() && signs.tell) return DecimalCommaWatch::cause(*signs.tell);
+    return cause;
+}
+
 // The refusal of the first line that does not hold `count` values, with
 // what it shows of its cause. Line 1 (the header, or the first row) is
 // named with the count of the lines after it where they all hold one and
@@ -130,15 +145,16 @@ bool headerNamesMore(const RowFile& f, std::size_t i, std::size_t column, MostHe
 [[noreturn]] void refuseShape(const RowFile& f, std::size_t misfit) {
     const std::string& line = f.lines[misfit];
     const std::size_t number = misfit + 1, pieces = commaPieceCount(line);
-    const std::string cause =
-        pieces < f.need() ? separatorCause(line, number) : lineCause(line, number, f.need());
+    const std::string cause = commaChecked(
+        f, pieces < f.need() ? separatorCause(line, number) : lineCause(line, number, f.need()), true);
     if (const MostHeld most = mostHeld(f); most.values != f.need() && (most.all() || most.outvotes())) {
         const std::string& line1 = f.lines.front();
         const bool outvoted = most.outvotes() && cause.empty();
         if (f.underHeader()) {
             const bool noLastComma = blankPiecesAtEnd(line1) == 0 && most.values == f.need() + 1;
             if (noLastComma || outvoted) refuse(f.path, headerAgainstRows(f, most, noLastComma));
-        } else if (const std::string cause1 = lineCause(line1, 1, most.values); !cause1.empty() || outvoted) {
+        } else if (const std::string cause1 = commaChecked(f, lineCause(line1, 1, most.values), false);
+                   !cause1.empty() || outvoted) {
             refuse(f.path, "holds " + countText(f.need(), "value", "values") + " on line 1, where " +
                                heldBy(most, false) + integerText(most.values) + ": every line must hold as many." +
                                cause1 + namesNote(f));

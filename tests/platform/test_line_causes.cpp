@@ -2,6 +2,9 @@
 // and how a message shows text that cannot be seen.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/Format.h"
 #include "platform/LineCauses.h"
 #include "platform/Utf8Text.h"
@@ -13,7 +16,10 @@ TEST(LineCauses, ADecimalCommaExplainsALineOnlyWhereJoiningItsHalvesLeavesNumber
         bool explained;
     } cases[] = {
         {"1,5", 1, 0, true},
-        {"-0,2182,1.5", 2, 0, true},
+        {"-0,2182,1", 2, 0, true},
+        {"-0,2182,1.5", 2, 0, false},         // a value with a point: the line writes none with a comma
+        {"0,0,0.5", 2, 0, false},
+        {"P1.2,12,5,40", 3, 1, true},         // a point in the ID is no value's
         {"P1,12,5,40,25", 3, 1, true},        // both coordinates
         {"a,12,5,40,25,100,3", 5, 1, true},   // a point case line
         {"0,1,5", 2, 0, true},                // 0 and 1.5, or 0.1 and 5
@@ -131,6 +137,85 @@ TEST(LineCauses, ALineOfNamesAboveTheRowsIsNamed) {
         SCOPED_TRACE(c.first);
         EXPECT_EQ(namesCause(c.first, c.second, c.firstValue, c.what), c.cause);
     }
+}
+
+// The watch over a file's values, line by line: it ends at the first value
+// with a point wherever it stands, before or after a pair that tells, and at
+// an exponent where no second half stands; an exponent after a whole
+// number and a comma (1,2E-05) is what a decimal comma leaves, and the
+// watch goes on.
+TEST(DecimalCommaWatch, EndsAtAPointOrAnExponentThatNoDecimalCommaLeaves) {
+    const struct {
+        std::vector<std::vector<const char*>> lines;
+        const char* tell;  // the pair named, "" for none
+        std::size_t lineNumber;
+    } cases[] = {
+        {{{"-0", "2182"}, {"0", "1534"}}, "-0,2182", 1},
+        {{{"0", "5"}, {"+0", "5"}}, "+0,5", 2},
+        {{{"1", "05"}, {"2", "5"}}, "1,05", 1},
+        {{{"-0", "2182"}, {"1", "2E-05"}, {"0", "5"}}, "-0,2182", 1},    // a small value in scientific form
+        {{{"1", "2e5"}, {"-0", "5"}}, "-0,5", 2},
+        {{{"1", "05E-3"}, {"2", "5"}}, "1,05E-3", 1},
+        {{{"-0", "5"}, {"2.5", "3"}}, "", 0},                           // a point after the tell, first in its pair
+        {{{"-0", "5"}, {"3", "2.5"}}, "", 0},                           // and second
+        {{{"2.5", "05"}, {"1", "2"}}, "", 0},                           // a point before it
+        {{{"-0", "5"}, {"2E3", "3"}}, "", 0},                           // an exponent where a whole part stands
+        {{{"-0", "5"}, {"1.5E-3", "3"}}, "", 0},
+        {{{"-0", "5"}, {"3", "2E"}}, "", 0},                             // no exponent's digits
+        {{{"-1", "5"}, {"-4", "1"}}, "", 0},                            // a whole number's sign tells nothing
+        {{{"1", "3"}, {"-4", "1"}, {"0", "3"}, {"-3", "2"}}, "", 0},
+        {{{"1", "0", "-1", "2"}, {"-3", "0", "2", "1"}}, "", 0},
+        {{{"0", "0E5"}, {"1", "2"}}, "", 0},
+        {{{"-00", "5"}}, "", 0},
+    };
+    for (const auto& c : cases) {
+        std::string file;
+        for (const auto& line : c.lines) {
+            for (const char* value : line) file += std::string(value) + ",";
+            file.back() = '/';
+        }
+        SCOPED_TRACE(file);
+        DecimalCommaWatch watch(c.lines.front().size());
+        for (std::size_t i = 0; i < c.lines.size(); ++i)
+            for (std::size_t column = 0; column < c.lines[i].size(); ++column)
+                watch.see(i + 1, column, c.lines[i][column]);
+        const auto tell = watch.tell();
+        EXPECT_EQ(tell ? tell->number : "", c.tell);
+        EXPECT_EQ(tell ? tell->lineNumber : 0, c.lineNumber);
+    }
+}
+
+// Over lines of differing counts, a value with a point anywhere says the
+// file writes none with a comma; else the first pair from the start of a
+// line that only a decimal comma writes is named.
+TEST(DecimalCommaWatch, TheSignsOfLinesOfDifferingCountsAreFoundWhereverTheyStand) {
+    const struct {
+        std::vector<std::string> lines;
+        bool points;
+        const char* tell;
+        std::size_t lineNumber;
+    } cases[] = {
+        {{"period1,", "-0,2182,", "0,"}, false, "-0,2182", 2},
+        {{"1,2", "0", "3,05,-1"}, false, "3,05", 3},
+        {{"1,2", "0", "3,4,-0"}, false, "", 0},       // -0 without a second half
+        {{"1,2", "0", "4,-0,5"}, false, "", 0},       // -0 where a second half stands
+        {{"-0,5", "0", "1.5"}, true, "", 0},          // a point after the tell
+        {{"1,2", "0.5,1", "-0,5"}, true, "", 0},
+        {{"period1,", "x,05", "1,2"}, false, "", 0},  // a word is no whole part
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.back());
+        const DecimalCommaSigns signs = decimalCommaSigns(c.lines, 1);
+        EXPECT_EQ(signs.points, c.points);
+        EXPECT_EQ(signs.tell ? signs.tell->number : "", c.tell);
+        EXPECT_EQ(signs.tell ? signs.tell->lineNumber : 0, c.lineNumber);
+    }
+    EXPECT_EQ(DecimalCommaWatch::cause({12, "-0,2182"}),
+              " Line 12 holds -0,2182, which is read as two values: the decimal sign is a point, as in -0.2182.");
+    EXPECT_EQ(DecimalCommaWatch::refusal({3, "03,04"}),
+              "holds 03,04 on line 3, which is read as two values: the decimal sign is a point, as in 03.04. If its "
+              "values are whole numbers, write one of them with a point, such as 3.0: the file is then read as "
+              "written.");
 }
 
 TEST(VisibleText, WhatCannotBeSeenIsWrittenByItsCode) {

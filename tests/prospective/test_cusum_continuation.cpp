@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -1212,8 +1213,12 @@ TEST_F(ContinuationTest, NumbersWrittenWithADecimalCommaAreRefusedAtRunAndInTheC
     // Period 2 is -0.6, 1.8, 1.4, 0.2; periods 1 and 2 of region 1 are 0.4 and -0.6.
     writeBytes(dir + "/one.txt", "-0,6\r\n1,8\r\n1,4\r\n0,2\r\n");
     writeBytes(dir + "/every.txt", "0,4,-0,6\r\n1,2,1,8\r\n0,9,1,4\r\n-0,3,0,2\r\n");
+    // A small value the spreadsheet writes in scientific form.
+    writeBytes(dir + "/small.txt", "-0,6\r\n1,2E-05\r\n1,4\r\n0,2\r\n");
     const std::string says = "The period file was not read: The file \"" + dir + "/{}\" holds -0,6 on line 1, "
-                             "which is read as two values: the decimal sign is a point, as in -0.6.";
+                             "which is read as two values: the decimal sign is a point, as in -0.6. If its values "
+                             "are whole numbers, write one of them with a point, such as 3.0: the file is then read "
+                             "as written.";
     auto refusal = [&](const std::string& name) {
         std::string text = says;
         return text.replace(text.find("{}"), 2, name);
@@ -1221,7 +1226,7 @@ TEST_F(ContinuationTest, NumbersWrittenWithADecimalCommaAreRefusedAtRunAndInTheC
     u->selectExistingTextfile();
     const Matrix cusums = s().cusum.cusumValues;
     const std::vector<std::string> shown = u->periodLines();
-    for (const char* name : {"one.txt", "every.txt"}) {
+    for (const char* name : {"one.txt", "every.txt", "small.txt"}) {
         SCOPED_TRACE(name);
         h.clearMessages();
         h.dlg->queueFile(dir + "/" + name);
@@ -1233,7 +1238,7 @@ TEST_F(ContinuationTest, NumbersWrittenWithADecimalCommaAreRefusedAtRunAndInTheC
     }
     d->cmdExit_Click();
     u->selectZero();
-    for (const char* name : {"one.txt", "every.txt"}) {
+    for (const char* name : {"one.txt", "every.txt", "small.txt"}) {
         SCOPED_TRACE(name);
         h.clearMessages();
         h.dlg->queueFile(dir + "/" + name);
@@ -1337,4 +1342,52 @@ TEST_F(ContinuationTest, LineOneIsNamedAtRunWhereMostLinesOutvoteIt) {
     EXPECT_EQ(h.messageTexts(),
               std::vector<std::string>{"The period file was not read: The file \"" + dir + "/z.txt\" holds 3 values "
                                        "on line 6, where its first line holds 2: every line must hold as many."});
+}
+
+// Whole numbers whose first values are signed, in two periods or four, run
+// from zero and continue the saved run as the same numbers written with a
+// point do: the same cusums and the same period lines.
+TEST_F(ContinuationTest, WholeNumbersWithSignsRunAsTheSameNumbersWrittenWithAPoint) {
+    const std::string dir = scratchDir("cusum_cont_whole_signed");
+    frmUnivariate* u = openWithSavedRun(dir);
+    const struct {
+        const char* name;
+        std::string whole, pointed;
+    } cases[] = {
+        {"two periods, the second never signed", "1,3\r\n-4,1\r\n0,3\r\n-3,2\r\n",
+         "1.0,3.0\r\n-4.0,1.0\r\n0.0,3.0\r\n-3.0,2.0\r\n"},
+        {"four periods", "1,0,-1,2\r\n-2,1,0,3\r\n0,2,1,-1\r\n-3,2,-1,2\r\n",
+         "1.0,0.0,-1.0,2.0\r\n-2.0,1.0,0.0,3.0\r\n0.0,2.0,1.0,-1.0\r\n-3.0,2.0,-1.0,2.0\r\n"},
+    };
+    u->selectExistingTextfile();
+    // The cusums and the period lines of a run on the period file `name`.
+    const auto run = [&](const std::function<void()>& click, const std::string& name) {
+        h.clearMessages();
+        h.dlg->queueFile(dir + "/" + name);
+        click();
+        EXPECT_TRUE(h.messageTexts().empty()) << h.messageTexts()[0];
+        return std::pair{s().cusum.cusumValues, u->periodLines()};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dir + "/whole.txt", c.whole);
+        writeBytes(dir + "/pointed.txt", c.pointed);
+        const std::size_t periods = c.whole.find('\r') == 3 ? 2 : 4;
+        u->selectZero();
+        const auto fromZero = run([&] { u->cmdCalc_Click(); }, "whole.txt");
+        EXPECT_EQ(s().cusum.periodCount, static_cast<double>(periods));
+        const auto fromZeroPointed = run([&] { u->cmdCalc_Click(); }, "pointed.txt");
+        EXPECT_TRUE(fromZero.first == fromZeroPointed.first);
+        EXPECT_EQ(fromZero.second, fromZeroPointed.second);
+
+        frmTxtFileOpen* d = openContinuation(u, dir + "/saved.csm");
+        ASSERT_NE(d, nullptr);
+        u->selectExistingTextfile();
+        const auto continued = run([&] { realClick(d->cmdOK); }, "whole.txt");
+        EXPECT_EQ(s().cusum.periodCount, static_cast<double>(periods));
+        const auto continuedPointed = run([&] { realClick(d->cmdOK); }, "pointed.txt");
+        EXPECT_TRUE(continued.first == continuedPointed.first);
+        EXPECT_EQ(continued.second, continuedPointed.second);
+        d->cmdExit_Click();
+    }
 }

@@ -288,11 +288,16 @@ TEST(CusumReaders, ALineOfMoreValuesThanItsFileIsRefusedByItsNumber) {
          "period1,period2\r\n1.5,0.5,\r\n2.5,0.5,\r\n",
          " names 1 period in its header on line 1 (a comma after each name, and its last has none), where the rows "
          "under it hold 2 values: every row must hold a value for each period."},
-        {"a cusum row of a decimal comma", true, Rows::Regions, "period1,period2,\r\n1.5,0.5,\r\n2,5,0.5,\r\n",
+        {"a cusum row of a decimal comma", true, Rows::Regions, "period1,period2,\r\n1,5,\r\n2,5,5,\r\n",
          " holds 3 values on line 3, where its header names 2 periods: every line must hold as many." + hint},
+        {"a period line of a decimal comma", false, Rows::Regions, "1,2,3\r\n2,1,5,3\r\n",
+         " holds 4 values on line 2, where its first line holds 3: every line must hold as many." + hint},
+        // A file that writes a value with a point writes none with a comma.
+        {"a cusum row of halves among points", true, Rows::Regions, "period1,period2,\r\n1.5,0.5,\r\n2,5,0.5,\r\n",
+         " holds 3 values on line 3, where its header names 2 periods: every line must hold as many."},
         {"a period line of 27 among lines of 26", false, Rows::Regions,
          csv(26, 1) + "\r\n" + "2,1,5" + csv(25, 0).substr(1) + "\r\n",
-         " holds 27 values on line 2, where its first line holds 26: every line must hold as many." + hint},
+         " holds 27 values on line 2, where its first line holds 26: every line must hold as many."},
         {"a z-score line of 500,000 values more", false, Rows::Points,
          csv(2, 1) + "\n" + csv(500002, 2) + "\n",
          " holds 500002 values on line 2, where its first line holds 2: every line must hold as many."},
@@ -325,8 +330,11 @@ TEST(CusumReaders, ALineOfMoreValuesThanItsFileIsRefusedByItsNumber) {
 // A file whose values can only be numbers written with a decimal comma is
 // refused, naming the first line that shows it, even where every line
 // keeps its shape: a spreadsheet's file of one period written "-0,2182"
-// would otherwise be read as two periods of -0 and 2182. A file of whole
-// numbers that shows none of the tells reads as it always has.
+// would otherwise be read as two periods of -0 and 2182, and a small value
+// among them in scientific form (1,2E-05) is a decimal comma's too. A file
+// of whole numbers that shows none of the tells reads as it always has, and
+// one that does reads once a value of it is written with a point, wherever
+// that value stands.
 TEST(CusumReaders, NumbersWrittenWithADecimalCommaAreRefusedThoughEveryLineKeepsItsShape) {
     using modCusum::Rows;
     struct Case {
@@ -338,31 +346,49 @@ TEST(CusumReaders, NumbersWrittenWithADecimalCommaAreRefusedThoughEveryLineKeeps
         double first = 0.0;    // read: the value of row 1, column 1
         std::int32_t columns = 0;
     };
+    const auto refusal = [](const char* number, int line) {
+        std::string pointed = number;
+        pointed[pointed.find(',')] = '.';
+        return std::string(" holds ") + number + " on line " + std::to_string(line) +
+               ", which is read as two values: the decimal sign is a point, as in " + pointed +
+               ". If its values are whole numbers, write one of them with a point, such as 3.0: the file is then "
+               "read as written.";
+    };
     const std::vector<Case> cases = {
-        {"one period, a negative first", false, Rows::Regions, "-0,2182\r\n0,1534\r\n",
-         " holds -0,2182 on line 1, which is read as two values: the decimal sign is a point, as in -0.2182."},
-        {"one period, the tell on line 2", false, Rows::Points, "0,5\n-1,25\n",
-         " holds -1,25 on line 2, which is read as two values: the decimal sign is a point, as in -1.25."},
-        {"digits after the comma that start with 0", false, Rows::Regions, "1,05\r\n2,5\r\n",
-         " holds 1,05 on line 1, which is read as two values: the decimal sign is a point, as in 1.05."},
-        {"a plus sign", false, Rows::Points, "+0,5\r\n1,5\r\n",
-         " holds +0,5 on line 1, which is read as two values: the decimal sign is a point, as in +0.5."},
-        {"every value of two periods", false, Rows::Regions, "0,5,1,25\r\n2,0,-1,5\r\n",
-         " holds -1,5 on line 2, which is read as two values: the decimal sign is a point, as in -1.5."},
-        {"the rows of a cusum file", true, Rows::Regions, "period1,period2,\r\n0,5,\r\n1,05,\r\n",
-         " holds 1,05 on line 3, which is read as two values: the decimal sign is a point, as in 1.05."},
-        {"the saved cusums of points", true, Rows::Points, "period1,period2,\n+0,5,\n0,5,\n",
-         " holds +0,5 on line 2, which is read as two values: the decimal sign is a point, as in +0.5."},
+        {"one period, a negative first", false, Rows::Regions, "-0,2182\r\n0,1534\r\n", refusal("-0,2182", 1)},
+        {"one period, the tell on line 2", false, Rows::Points, "0,5\n-0,25\n", refusal("-0,25", 2)},
+        {"digits after the comma that start with 0", false, Rows::Regions, "1,05\r\n2,5\r\n", refusal("1,05", 1)},
+        {"a plus sign", false, Rows::Points, "+0,5\r\n1,5\r\n", refusal("+0,5", 1)},
+        {"every value of two periods", false, Rows::Regions, "0,5,1,25\r\n2,0,-0,5\r\n", refusal("-0,5", 2)},
+        {"the rows of a cusum file", true, Rows::Regions, "period1,period2,\r\n0,5,\r\n1,05,\r\n", refusal("1,05", 3)},
+        {"the saved cusums of points", true, Rows::Points, "period1,period2,\n+0,5,\n0,5,\n", refusal("+0,5", 2)},
+        {"a small value in scientific form", false, Rows::Regions, "-0,2182\r\n1,2E-05\r\n", refusal("-0,2182", 1)},
+        {"a small value before the tell", false, Rows::Points, "1,2e-5\n-0,25\n", refusal("-0,25", 2)},
+        {"a value with an exponent after the comma", false, Rows::Points, "-1,2e0\r\n3,04\r\n", refusal("3,04", 2)},
+        {"a small cusum", true, Rows::Regions, "period1,period2,\r\n1,05,\r\n0,2E-05,\r\n", refusal("1,05", 2)},
+        {"whole numbers with a tell", false, Rows::Regions, "03,04\r\n1,2\r\n", refusal("03,04", 1)},
         // Whole numbers without a tell read as before.
         {"whole numbers", false, Rows::Regions, "1,2\r\n3,4\r\n", "", 1.0, 2},
         {"a sign before a second value", false, Rows::Points, "1,-2\r\n-3,4\r\n", "", 1.0, 2},
         {"no sign, no 0 after a comma", false, Rows::Regions, "0,5\r\n1,25\r\n", "", 0.0, 2},
+        {"a whole number's sign", false, Rows::Points, "0,5\n-1,25\n", "", 0.0, 2},
+        {"signs of whole numbers in two periods", false, Rows::Regions, "0,5,1,25\r\n2,0,-1,5\r\n", "", 0.0, 4},
         {"zeros", false, Rows::Regions, "0,0\r\n0,0\r\n", "", 0.0, 2},
         {"a value with a point", false, Rows::Regions, "-1,2.5\r\n3,04\r\n", "", -1.0, 2},
-        {"a value with an exponent", false, Rows::Points, "-1,2e0\r\n3,04\r\n", "", -1.0, 2},
         {"an odd count of values", false, Rows::Regions, "1,2,3\r\n-4,5,6\r\n", "", 1.0, 3},
         {"blanks around a value", false, Rows::Regions, "-1, 05\r\n3,4\r\n", "", -1.0, 2},
         {"cusums of whole numbers", true, Rows::Regions, "period1,period2,\r\n0,0,\r\n1,0,\r\n", "", 0.0, 2},
+        // A value with a point ends the watch wherever it stands: after the
+        // tell, in either place of a pair, and before it.
+        {"a point after the tell", false, Rows::Regions, "-0,5\r\n2.5,3\r\n", "", 0.0, 2},
+        {"a point second in a pair after the tell", false, Rows::Points, "1,05\n3,2.5\n", "", 1.0, 2},
+        {"a point before the tell", false, Rows::Regions, "2.5,05\r\n1,2\r\n", "", 2.5, 2},
+        {"a point in a cusum row after the tell", true, Rows::Points, "period1,period2,\n1,05,\n0.5,1,\n", "", 1.0, 2},
+        {"whole numbers with a tell and one point", false, Rows::Regions, "03,04\r\n3.0,2\r\n", "", 3.0, 2},
+        // So does an exponent where no second half stands.
+        {"an exponent where a whole part stands", false, Rows::Regions, "-0,5\r\n2E3,3\r\n", "", 0.0, 2},
+        {"an exponent with a point", false, Rows::Points, "-0,5\n1.5E-3,3\n", "", 0.0, 2},
+        {"an exponent of a second half with a point", false, Rows::Points, "1,05\n3,1.5E-3\n", "", 1.0, 2},
     };
     const std::string dir = scratchDir("cusum_decimal_comma");
     for (const Case& c : cases) {
@@ -380,6 +406,40 @@ TEST(CusumReaders, NumbersWrittenWithADecimalCommaAreRefusedThoughEveryLineKeeps
     }
 }
 
+// Whole numbers whose first values are signed read as they always have,
+// with the matrix of the same numbers written with a point, in every reader.
+TEST(CusumReaders, WholeNumbersWithSignsReadAsTheSameNumbersWrittenWithAPoint) {
+    using modCusum::Rows;
+    const struct {
+        const char* name;
+        bool csm;
+        std::int32_t rowCount;
+        std::string whole, pointed;
+    } cases[] = {
+        {"two periods, the second never signed", false, 4, "1,3\r\n-4,1\r\n0,3\r\n-3,2\r\n",
+         "1.0,3.0\r\n-4.0,1.0\r\n0.0,3.0\r\n-3.0,2.0\r\n"},
+        {"four periods", false, 2, "1,0,-1,2\r\n-2,1,0,3\r\n", "1.0,0.0,-1.0,2.0\r\n-2.0,1.0,0.0,3.0\r\n"},
+        {"cusums of two periods", true, 2, "period1,period2,\r\n-1,3,\r\n2,1,\r\n",
+         "period1,period2,\r\n-1.0,3.0,\r\n2.0,1.0,\r\n"},
+    };
+    const std::string dir = scratchDir("cusum_whole_signed");
+    for (const auto& c : cases)
+        for (const Rows rows : {Rows::Regions, Rows::Points}) {
+            SCOPED_TRACE(c.name);
+            writeBytes(dir + "/whole.txt", c.whole);
+            writeBytes(dir + "/pointed.txt", c.pointed);
+            try {
+                const Matrix whole = readRowFile(c.csm, dir + "/whole.txt", c.rowCount, rows);
+                const Matrix pointed = readRowFile(c.csm, dir + "/pointed.txt", c.rowCount, rows);
+                EXPECT_TRUE(whole == pointed);
+                EXPECT_EQ(whole(2, 1), pointed(2, 1));
+                EXPECT_NE(pointed(2, 1), 0.0);
+            } catch (const AppError& e) {
+                ADD_FAILURE() << e.description();
+            }
+        }
+}
+
 // A fault of line 1 is named at line 1: where it holds another count than
 // the lines after it, which agree, the refusal names line 1, its count and
 // theirs, and the cause it shows (a decimal comma, the commas of empty
@@ -390,6 +450,14 @@ TEST(CusumReaders, AFaultOfLineOneIsNamedAtLineOne) {
     auto csv = [](int values) {
         std::string line = "0.5";
         for (int v = 2; v <= values; ++v) line += ",0.5";
+        return line;
+    };
+    std::string header26;
+    for (int p = 1; p <= 26; ++p) header26 += "period" + std::to_string(p) + ",";
+    // A row of 26 cusums written with a decimal comma, `one` the 10th.
+    auto commaCusums = [](const std::string& one) {
+        std::string line;
+        for (int p = 1; p <= 26; ++p) line += (p == 10 ? one : "0,5") + ",";
         return line;
     };
     const std::string decimalComma =
@@ -414,9 +482,11 @@ TEST(CusumReaders, AFaultOfLineOneIsNamedAtLineOne) {
          "The file \"#\" holds 27 values on line 1, where the lines after it hold 26: every line must hold as many."},
         {"a value too few on line 1", false, Rows::Points, "1\n2.5,3\n4,5\n",
          "The file \"#\" holds 1 value on line 1, where the lines after it hold 2: every line must hold as many."},
-        {"a decimal comma on line 1", false, Rows::Regions, "0,5,1.5\r\n0.5,1\r\n2.5,3\r\n",
+        {"a decimal comma on line 1", false, Rows::Regions, "0,5,1\r\n5,1\r\n2,3\r\n",
          "The file \"#\" holds 3 values on line 1, where the lines after it hold 2: every line must hold as many." +
              decimalComma},
+        {"halves on line 1 of a file of points", false, Rows::Regions, "0,5,1.5\r\n0.5,1\r\n2.5,3\r\n",
+         "The file \"#\" holds 3 values on line 1, where the lines after it hold 2: every line must hold as many."},
         {"a decimal comma on line 1 over whole numbers", false, Rows::Points, "1,2\r\n3\r\n0\r\n",
          "The file \"#\" holds 2 values on line 1, where the lines after it hold 1: every line must hold as many." +
              decimalComma},
@@ -440,7 +510,29 @@ TEST(CusumReaders, AFaultOfLineOneIsNamedAtLineOne) {
         {"a byte of no character", true, Rows::Regions, "period1,\r\n0.26\xC2\x81,\r\n1,\r\n0,\r\n",
          "The file \"#\" holds \"0.26<U+0081>\" on line 2, column 1, which is not a number."},
         // The decimal-comma sentence only where a decimal comma explains
-        // the line: not where the piece too many is a word.
+        // the line: not where the piece too many is a word, nor in a file
+        // that writes a value with a point, on the line or on another.
+        {"two zeros on a line of a point", false, Rows::Regions, "0.5,1.5\r\n0,0,1.5\r\n2,0,1\r\n",
+         "The file \"#\" holds 2 values on line 1, where the lines after it hold 3: every line must hold as many."},
+        {"two zeros in a file of points", false, Rows::Points, "0.5,1.5\n0,0,1\n2,0,1\n",
+         "The file \"#\" holds 2 values on line 1, where the lines after it hold 3: every line must hold as many."},
+        // Where the line shows no cause, a pair of another line that only
+        // a decimal comma writes names the decimal sign: a spreadsheet
+        // writes a whole value of one period as one value.
+        {"a whole value among decimal commas", false, Rows::Regions, "-0,2182\r\n0,1534\r\n2\r\n",
+         "The file \"#\" has only 1 value on line 3, 2 are needed. Line 1 holds -0,2182, which is read as two "
+         "values: the decimal sign is a point, as in -0.2182."},
+        {"a whole value among decimal commas of points", false, Rows::Points, "0,5\n0\n0,05\n",
+         "The file \"#\" has only 1 value on line 2, 2 are needed. Line 3 holds 0,05, which is read as two values: "
+         "the decimal sign is a point, as in 0.05."},
+        {"a whole value among decimal commas and a point", false, Rows::Regions, "-0,2182\r\n0\r\n1.5,3\r\n",
+         "The file \"#\" has only 1 value on line 2, 2 are needed."},
+        // Cusums of 26 periods, every value written with a decimal comma:
+        // each row holds 52 values, and the header is not to blame.
+        {"cusums of 26 periods of decimal commas", true, Rows::Regions,
+         header26 + "\r\n" + commaCusums("1,25") + "\r\n" + commaCusums("2,05") + "\r\n" + commaCusums("0,5") + "\r\n",
+         "The file \"#\" holds 52 values on line 2, where its header names 26 periods: every line must hold as many. "
+         "Line 3 holds 2,05, which is read as two values: the decimal sign is a point, as in 2.05."},
         {"a cusum row of 0,0 and a word", true, Rows::Regions,
          "period1,period2,\r\n1,1,\r\n0,0,\xC2\xB0,\r\n1,1,\r\n",
          "The file \"#\" holds 3 values on line 3, where its header names 2 periods: every line must hold as many."},
@@ -548,7 +640,7 @@ TEST(CusumReaders, LineOneIsNamedWhereMoreThanHalfOfTheLinesOutvoteIt) {
          "0.5\r\n" + repeatedLine("0.5,1.5\r\n", 4) + "0.5\r\n", 6,
          "The file \"#\" holds 1 value on line 1, where 4 of the 5 lines after it hold 2" + every},
         {"line 1 of a decimal comma, and a later line", false, Rows::Regions,
-         "1,5,2.5\r\n" + repeatedLine("0.5,1.5\r\n", 3) + "0.5\r\n", 5,
+         "1,5,2\r\n" + repeatedLine("3,4\r\n", 3) + "0\r\n", 5,
          "The file \"#\" holds 3 values on line 1, where 3 of the 4 lines after it hold 2" + every +
              " The decimal sign is a point: a number written with a decimal comma, such as 1,5, is read as two "
              "values."},
@@ -556,7 +648,7 @@ TEST(CusumReaders, LineOneIsNamedWhereMoreThanHalfOfTheLinesOutvoteIt) {
          "0.5,1.5\n0.5,1.5\n0.5,1.5\n0.5,1.5,2.5\n0.5,1.5\n", 5,
          "The file \"#\" holds 3 values on line 4, where its first line holds 2" + every},
         {"lines of a decimal comma outvote line 1", false, Rows::Regions,
-         "0.5,1.5\r\n" + repeatedLine("1,5,2\r\n", 3) + "0.5,1.5\r\n", 5,
+         "0,1\r\n" + repeatedLine("1,5,2\r\n", 3) + "3,4\r\n", 5,
          "The file \"#\" holds 3 values on line 2, where its first line holds 2" + every +
              " The decimal sign is a point: a number written with a decimal comma, such as 1,5, is read as two "
              "values."},

@@ -442,9 +442,13 @@ TEST_F(PointCusumWindow, ALineOfAnotherShapeIsRefusedByItsNumber) {
         {&frmUnivariateCusumTextfile::cmdOldCusum, "period1,period2,\r\n1,2,\r\n0,1,5,\r\n1,1,\r\n",
          "The file \"#\" holds 3 values on line 3, where its header names 2 periods: every line must hold as "
          "many." + hint},
-        {&frmUnivariateCusumTextfile::cmdNewZScore, "1,0\n0,0,5\n0.5,3\n",
+        {&frmUnivariateCusumTextfile::cmdNewZScore, "1,0\n0,0,5\n1,3\n",
          "The period file was not read: The file \"#\" holds 3 values on line 2, where its first line holds 2: every line must hold as many." +
              hint},
+        // A file that writes a value with a point writes none with a comma.
+        {&frmUnivariateCusumTextfile::cmdNewZScore, "1,0\n0,0,5\n0.5,3\n",
+         "The period file was not read: The file \"#\" holds 3 values on line 2, where its first line holds 2: every "
+         "line must hold as many."},
         {&frmUnivariateCusumTextfile::cmdNewZScore, "1,0\n0,0\n0.5" + repeated(",3", 500001) + "\n",
          "The period file was not read: The file \"#\" holds 500002 values on line 3, where its first line holds 2: every line must hold as "
          "many."},
@@ -1682,15 +1686,20 @@ TEST_F(PointCusumWindow, NumbersWrittenWithADecimalCommaAreRefusedInEveryFile) {
         std::string pointed = held;
         pointed[pointed.find(',')] = '.';
         return "The file \"" + path + "\" holds " + held + " on line " + std::to_string(line) +
-               ", which is read as two values: the decimal sign is a point, as in " + pointed + ".";
+               ", which is read as two values: the decimal sign is a point, as in " + pointed +
+               ". If its values are whole numbers, write one of them with a point, such as 3.0: the file is then "
+               "read as written.";
     };
     const std::string onePeriod = file("one.txt", "0,5\r\n-0,25\r\n1,5\r\n");
     const std::string everyValue = file("every.txt", "1,5,0,5\r\n0,75,2,05\r\n3,0,1,5\r\n");
+    // A small value the spreadsheet writes in scientific form.
+    const std::string smallValue = file("small.txt", "-0,25\r\n1,2E-05\r\n1,5\r\n");
     const std::string savedCommas = file("commas.csm", "period1,period2,\r\n0,5,\r\n1,05,\r\n2,0,\r\n");
 
     // From zero, over the files of the run shown.
     for (const auto& [path, says] : {std::pair{onePeriod, refusal(onePeriod, "-0,25", 2)},
-                                     std::pair{everyValue, refusal(everyValue, "2,05", 2)}}) {
+                                     std::pair{everyValue, refusal(everyValue, "2,05", 2)},
+                                     std::pair{smallValue, refusal(smallValue, "-0,25", 1)}}) {
         SCOPED_TRACE(path);
         dialogs().messages.clear();
         open(w->cmdNewZScore, path);
@@ -1713,12 +1722,16 @@ TEST_F(PointCusumWindow, NumbersWrittenWithADecimalCommaAreRefusedInEveryFile) {
     EXPECT_EQ(text(w->txtOldCusum), "");
     EXPECT_FALSE(w->cmdNewZScore->isEnabled());
     open(w->cmdOldCusum, dir + "/saved.csm");
-    dialogs().messages.clear();
-    open(w->cmdNewZScore, onePeriod);
-    ASSERT_EQ(dialogs().messages.size(), 1u);
-    EXPECT_EQ(dialogs().messages[0].text, "The period file was not read: " + refusal(onePeriod, "-0,25", 2));
-    EXPECT_FALSE(w->cmdRun->isEnabled());
-    EXPECT_TRUE(w->lstPeriod->count() == 0);
+    for (const auto& [path, says] : {std::pair{onePeriod, refusal(onePeriod, "-0,25", 2)},
+                                     std::pair{smallValue, refusal(smallValue, "-0,25", 1)}}) {
+        SCOPED_TRACE(path);
+        dialogs().messages.clear();
+        open(w->cmdNewZScore, path);
+        ASSERT_EQ(dialogs().messages.size(), 1u);
+        EXPECT_EQ(dialogs().messages[0].text, "The period file was not read: " + says);
+        EXPECT_FALSE(w->cmdRun->isEnabled());
+        EXPECT_TRUE(w->lstPeriod->count() == 0);
+    }
 
     // The same values written with a point continue the saved run.
     dialogs().messages.clear();
@@ -1793,4 +1806,47 @@ TEST_F(PointCusumWindow, LineOneHeadersAndSeparatorsAreNamedInEveryFile) {
     open(w->cmdOldCusum, file("right.csm", "period1,period2,\r\n0.5,1.5,\r\n0.5,1.5,\r\n0.5,1.5,\r\n"));
     EXPECT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
     EXPECT_TRUE(w->cmdNewZScore->isEnabled());
+}
+
+// Whole numbers whose first values are signed, in two periods or four,
+// run from zero and continue the saved run as the same numbers written with
+// a point do: the same lists and the same saved cusums.
+TEST_F(PointCusumWindow, WholeNumbersWithSignsRunAsTheSameNumbersWrittenWithAPoint) {
+    runFromZero();
+    dialogs().queueFile(dir + "/saved.csm");
+    w->cmdSaveCusum->click();
+    const struct {
+        const char* name;
+        std::string whole, pointed;
+    } cases[] = {
+        {"two periods", "1,3\r\n-4,1\r\n-3,2\r\n", "1.0,3.0\r\n-4.0,1.0\r\n-3.0,2.0\r\n"},
+        {"four periods", "1,0,-1,2\r\n-2,1,0,3\r\n-3,2,-1,2\r\n",
+         "1.0,0.0,-1.0,2.0\r\n-2.0,1.0,0.0,3.0\r\n-3.0,2.0,-1.0,2.0\r\n"},
+    };
+    // The lists and the saved cusums of a run on the z-score file `path`.
+    const auto run = [&](const std::string& path) {
+        dialogs().messages.clear();
+        open(w->cmdNewZScore, path);
+        w->cmdRun->click();
+        EXPECT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+        dialogs().queueFile(dir + "/out.csm");
+        w->cmdSaveCusum->click();
+        return std::pair{lines(w->lstPeriod), readBytes(dir + "/out.csm")};
+    };
+    for (const bool continued : {false, true}) {
+        if (continued) {
+            w->optPre->click();
+            open(w->cmdFileOpenIDXY, coords);
+            open(w->cmdOldCusum, dir + "/saved.csm");
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (continued ? ", continued" : ", from zero"));
+            const auto whole = run(file("whole.txt", c.whole));
+            const auto pointed = run(file("pointed.txt", c.pointed));
+            EXPECT_EQ(whole.first, pointed.first);
+            EXPECT_EQ(whole.second, pointed.second);
+            EXPECT_NE(whole.second.find("period" + std::string(continued ? "4" : "2") + ","), std::string::npos)
+                << whole.second;
+        }
+    }
 }
