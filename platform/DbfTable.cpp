@@ -74,9 +74,30 @@ std::string_view trimmed(std::string_view s) {
     return rightTrimmed(s);
 }
 
-// Whether the type's values are read as text.
-bool isTextType(char nativeType) {
-    return nativeType != 'N' && nativeType != 'F' && nativeType != 'L' && nativeType != 'D';
+// How many bytes at the end of `bytes` are the start of a UTF-8 sequence cut
+// short of its last bytes, as a writer that counts bytes cuts a value at its
+// field's width; 0 when it ends otherwise.
+std::size_t cutUtf8Tail(std::string_view bytes) {
+    const std::size_t n = bytes.size();
+    for (std::size_t k = 1; k <= 3 && k <= n; ++k) {
+        const auto lead = static_cast<unsigned char>(bytes[n - k]);
+        if ((lead & 0xC0) == 0x80) continue;
+        const std::size_t len = lead >= 0xC2 && lead <= 0xDF   ? 2
+                                : lead >= 0xE0 && lead <= 0xEF ? 3
+                                : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                               : 0;
+        if (len <= k) return 0;
+        if (k >= 2) {
+            // The second byte of a sequence that would be overlong, a
+            // surrogate or past U+10FFFF starts no character.
+            const auto second = static_cast<unsigned char>(bytes[n - k + 1]);
+            if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+                (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
+                return 0;
+        }
+        return k;
+    }
+    return 0;
 }
 
 // Whether `bytes` (NULs among them or not) is well-formed UTF-8; `pastAscii`
@@ -315,10 +336,16 @@ std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path) {
             const char* tuple = DBFReadTuple(h, r);
             if (!tuple) raiseOpen(path, "record " + integerText(r + 1) + " cannot be read.");
             if (tuple[0] == '*') continue;  // deleted
-            for (std::size_t f = 0; utf8 && f < types.size(); ++f)
-                if (isTextType(types[f]))
-                    utf8 = isUtf8Text(std::string_view(tuple + offsets[f], static_cast<std::size_t>(widths[f])),
-                                      pastAscii);
+            // Only character fields: the bytes of FoxPro's binary numbers
+            // and times say nothing of the text's page. A value cut at its
+            // field's width in the middle of a character still counts as
+            // UTF-8; its cut part is read as a broken sequence.
+            for (std::size_t f = 0; utf8 && f < types.size(); ++f) {
+                if (types[f] != 'C') continue;
+                std::string_view value(tuple + offsets[f], static_cast<std::size_t>(widths[f]));
+                value.remove_suffix(cutUtf8Tail(value));
+                utf8 = isUtf8Text(value, pastAscii);
+            }
         }
         if (utf8 && pastAscii) page = CodePage::utf8();
     }

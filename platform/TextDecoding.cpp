@@ -155,8 +155,10 @@ ByteResult convertByte(iconv_t cd, unsigned char byte, std::string& utf8) {
     std::size_t inLeft = 1, outLeft = sizeof out;
     const std::size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
     if (r == static_cast<std::size_t>(-1)) {
+        // The reset below may set errno again.
+        const int error = errno;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        return errno == EINVAL ? ByteResult::Lead : ByteResult::Unassigned;
+        return error == EINVAL ? ByteResult::Lead : ByteResult::Unassigned;
     }
     const std::size_t before = sizeof out - outLeft;
     // A page that combines letters with the accents after them holds a
@@ -168,16 +170,19 @@ ByteResult convertByte(iconv_t cd, unsigned char byte, std::string& utf8) {
 
 // Whether the converter can decode the charset and reads the letters,
 // digits and blank of a table's text as themselves (so blanks can be
-// trimmed and names read): no wide or EBCDIC page passes.
+// trimmed and names read), and every other byte below 0x80 alone as one
+// character: no wide or EBCDIC page passes, nor a page that shifts between
+// character sets by escapes (ISO-2022-JP, UTF-7), whose escapes would
+// otherwise pass as text.
 bool decodable(const std::string& charset) {
     if (charset == "UTF-8") return true;
     Converter c(charset);
     if (!c.ok()) return false;
     std::string utf8;
-    for (int b = 0x20; b < 0x7F; ++b) {
-        if (!ascii::isAlnum(static_cast<char>(b)) && b != ' ') continue;
+    for (int b = 0x00; b < 0x80; ++b) {
         const ByteResult r = convertByte(c.cd, static_cast<unsigned char>(b), utf8);
-        if (r == ByteResult::Lead || r == ByteResult::Unassigned || utf8 != std::string(1, static_cast<char>(b)))
+        if (r == ByteResult::Lead || r == ByteResult::Unassigned || utf8.empty() || utf8.size() > 4) return false;
+        if ((ascii::isAlnum(static_cast<char>(b)) || b == ' ') && utf8 != std::string(1, static_cast<char>(b)))
             return false;
     }
     return true;
@@ -300,6 +305,11 @@ TextDecoder::TextDecoder(const CodePage& page) {
         const auto byte = static_cast<unsigned char>(b);
         ByteResult r = ByteResult::Unassigned;
         if (cd != reinterpret_cast<iconv_t>(-1)) r = convertByte(cd, byte, utf8);
+        // Pages that put letters or signs on a few of these bytes (TCVN,
+        // VISCII, IBM864) have them decoded byte by byte.
+        if (b < 0x80 && (r == ByteResult::Lead || r == ByteResult::Unassigned ||
+                         utf8 != std::string(1, static_cast<char>(byte))))
+            asciiSame_ = false;
         if (r == ByteResult::Lead || r == ByteResult::Held || (r == ByteResult::Character && utf8.size() > 4)) {
             kind_ = Kind::Converter;
             continue;
@@ -309,7 +319,6 @@ TextDecoder::TextDecoder(const CodePage& page) {
             if (ownValues) appendUtf8(utf8, byte);
             else utf8 = kReplacement;
         }
-        if (b < 0x80 && utf8 != std::string(1, static_cast<char>(byte))) asciiSame_ = false;
         std::copy(utf8.begin(), utf8.end(), utf8_[byte].begin());
         length_[byte] = static_cast<std::uint8_t>(utf8.size());
     }
@@ -348,7 +357,7 @@ std::string TextDecoder::decode(std::string_view bytes) const {
 }
 
 void TextDecoder::decodeWithConverter(std::string_view bytes, std::string& out) const {
-    if (isAscii(bytes)) {
+    if (asciiSame_ && isAscii(bytes)) {
         out.assign(bytes);
         return;
     }
@@ -361,23 +370,35 @@ void TextDecoder::decodeWithConverter(std::string_view bytes, std::string& out) 
     std::size_t inLeft = bytes.size();
     std::string buffer(bytes.size() * 4 + 16, '\0');
     std::size_t used = 0;
-    for (;;) {
+    // A page that combines letters with the accents after them (Windows-1255,
+    // Windows-1258) holds a letter back until it sees what follows: once the
+    // input is used up, and before a fault, the held letter is flushed out.
+    auto flush = [&] {
+        for (;;) {
+            char* outp = buffer.data() + used;
+            std::size_t outLeft = buffer.size() - used;
+            const std::size_t r = iconv(cd, nullptr, nullptr, &outp, &outLeft);
+            const int error = errno;
+            used = buffer.size() - outLeft;
+            if (r != static_cast<std::size_t>(-1) || error != E2BIG) return;
+            buffer.resize(buffer.size() * 2);
+        }
+    };
+    while (inLeft > 0) {
         char* outp = buffer.data() + used;
         std::size_t outLeft = buffer.size() - used;
-        const std::size_t r = inLeft == 0 ? iconv(cd, nullptr, nullptr, &outp, &outLeft)
-                                          : iconv(cd, &in, &inLeft, &outp, &outLeft);
+        const std::size_t r = iconv(cd, &in, &inLeft, &outp, &outLeft);
+        const int error = errno;
         used = buffer.size() - outLeft;
-        if (r != static_cast<std::size_t>(-1)) {
-            if (inLeft == 0) break;
-            continue;
-        }
-        if (errno == E2BIG) {
+        if (r != static_cast<std::size_t>(-1)) continue;
+        if (error == E2BIG) {
             buffer.resize(buffer.size() * 2);
             continue;
         }
         // A byte that starts no character here (EILSEQ), or a lead byte the
-        // value ends before its character does (EINVAL): one U+FFFD, and on
-        // from the next byte.
+        // value ends before its character does (EINVAL): one U+FFFD after
+        // the letter held before it, and on from the next byte.
+        flush();
         if (buffer.size() - used < kReplacement.size()) buffer.resize(buffer.size() * 2);
         std::copy(kReplacement.begin(), kReplacement.end(), buffer.begin() + static_cast<std::ptrdiff_t>(used));
         used += kReplacement.size();
@@ -385,6 +406,7 @@ void TextDecoder::decodeWithConverter(std::string_view bytes, std::string& out) 
         --inLeft;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
+    flush();
     buffer.resize(used);
     out = std::move(buffer);
 }

@@ -257,6 +257,10 @@ TEST(DbfTable, TextIsDecodedByItsCodePage) {
         {"language driver 0x13", "\x95\\\x8e\xa6 \x93\x8c\x8b\x9e", "LDID/19", "表示 東京", "Windows-932"},
         {"language driver 0x7B", "\x95\\\x8e\xa6 \x93\x8c\x8b\x9e", "LDID/123", "表示 東京", "Windows-932"},
         {"language driver 0x4D", "\xb1\xb1\xbe\xa9", "LDID/77", "北京", "Windows-936"},
+        // Pages that hold a letter back for the accent after it keep the last.
+        {"language driver 0x7D", "\xf9\xec\xe5\xed \xe9\xf8\xe5\xf9\xec\xe9\xed", "LDID/125", "שלום ירושלים",
+         "Windows-1255"},
+        {".cpg 1258", "H\xe0 N\xf4\xf2i", "1258", "Hà Nội", "Windows-1258"},
         // Neither a .cpg nor a driver: UTF-8 when the text is.
         {"no page, UTF-8 text", "Łódź Gdańsk", "LDID/0", "Łódź Gdańsk", "UTF-8"},
         {"no page, text no UTF-8", "Caf\xe9", "LDID/0", "Caf\xc3\xa9", "Windows-1252"},
@@ -302,6 +306,52 @@ TEST(DbfTable, FieldNamesAreReadInTheTablesCodePage) {
     }
 }
 
+// With neither a .cpg nor a language driver, a value cut at its field's
+// width in the middle of a UTF-8 character leaves the table UTF-8, and only
+// character fields tell: FoxPro's binary fields hold any bytes.
+TEST(DbfTable, TheUtf8GuessBearsValuesCutAtTheirWidthAndLooksOnlyAtCharacterFields) {
+    const std::string fffd = "\xef\xbf\xbd";
+    struct Case {
+        const char* name;
+        int width;
+        std::string cut;      // the first record's value, cut at the width
+        std::string second;   // the second record's, whole
+        bool binaryField;     // an 'I' field of bytes no UTF-8 holds
+        const char* expected;
+        std::string utf8;     // the first value as read
+    } cases[] = {
+        {"cut after a lead byte", 6, "Łódź", "Ełk", false, "UTF-8", "Łód" + fffd},
+        {"cut inside a three-byte character", 4, "ab東京", "Ełk", false, "UTF-8", "ab" + fffd + fffd},
+        {"cut inside a four-byte character", 5, "ab\xf0\x9f\x98\x80", "Ełk", false, "UTF-8", "ab" + fffd + fffd + fffd},
+        {"whole values", 6, "Łód", "Ełk", false, "UTF-8", "Łód"},
+        {"only the cut is past ASCII", 6, "abcdeą", "Elk", false, "Windows-1252", "abcde\xc3\x84"},
+        {"a lead byte not at the end", 6, "ab\xc5" "cd", "Ełk", false, "Windows-1252", "ab\xc3\x85" "cd"},
+        {"a lone continuation byte at the end", 6, "abcde\x81", "Ełk", false, "Windows-1252", "abcde\xc2\x81"},
+        {"an overlong start at the end", 6, "abcd\xe0\x80", "Ełk", false, "Windows-1252", "abcd\xc3\xa0\xe2\x82\xac"},
+        {"a surrogate's start at the end", 6, "abcd\xed\xa0", "Ełk", false, "Windows-1252", "abcd\xc3\xad\xc2\xa0"},
+        {"a binary field", 6, "Łód", "Ełk", true, "UTF-8", "Łód"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratchDir("dbf-cp-cut") + "/cut.dbf";
+        DBFHandle h = DBFCreateEx(path.c_str(), "LDID/0");
+        ASSERT_NE(h, nullptr);
+        DBFAddField(h, "NAME", FTString, c.width, 0);
+        if (c.binaryField) DBFAddNativeFieldType(h, "BIN", 'I', 4, 0);
+        DBFWriteStringAttribute(h, 0, 0, c.cut.c_str());
+        DBFWriteStringAttribute(h, 1, 0, c.second.c_str());
+        if (c.binaryField) {
+            char first[] = "\xff\xfe\xc5\x80", second[] = "\x81\x82\x83\x84";
+            DBFWriteAttributeDirectly(h, 0, 1, first);
+            DBFWriteAttributeDirectly(h, 1, 1, second);
+        }
+        DBFClose(h);
+        const auto t = DbfTable::Open(path);
+        EXPECT_EQ(codePageName(t->TextCodePage()), c.expected);
+        EXPECT_EQ(t->ValueAt(1, 0).text, c.utf8);
+    }
+}
+
 // A page the table names but this program cannot decode: the table opens in
 // Windows-1252, and says so once.
 TEST(DbfTable, ACodePageThatCannotBeDecodedIsReadAsWindows1252AndNamed) {
@@ -313,6 +363,9 @@ TEST(DbfTable, ACodePageThatCannotBeDecodedIsReadAsWindows1252AndNamed) {
         {"CP99999", "\" names the code page \"CP99999\" (in its .cpg file)" + readAs},
         {"KLINGON\r\n", "\" names the code page \"KLINGON\" (in its .cpg file)" + readAs},
         {"UTF-16", "\" names the code page \"UTF-16\" (in its .cpg file)" + readAs},
+        // Pages that shift by escapes, whose escapes would pass as text.
+        {"ISO-2022-JP", "\" names the code page \"ISO-2022-JP\" (in its .cpg file)" + readAs},
+        {"UTF-7", "\" names the code page \"UTF-7\" (in its .cpg file)" + readAs},
         {"LDID/152", "\" names the code page 10006 (by its language driver 152)" + readAs},
     };
     for (const auto& c : cases) {

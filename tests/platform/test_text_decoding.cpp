@@ -78,6 +78,46 @@ TEST(TextDecoding, ABytePageDoesNotHoldBecomesTheReplacementCharacter) {
     }
 }
 
+// Pages that hold a letter back until they see whether an accent follows
+// it: the last letter of a value, and the one before a fault, are kept.
+TEST(TextDecoding, ALetterHeldForTheAccentAfterItIsNotLost) {
+    const std::string fffd = "\xef\xbf\xbd";
+    const struct {
+        const char* name;
+        const char* charset;
+        std::string bytes, utf8;
+    } cases[] = {
+        {"Windows-1255 Hebrew", "CP1255", "\xf9\xec\xe5\xed", "שלום"},
+        {"Windows-1255 a letter alone", "CP1255", "\xf9", "ש"},
+        {"Windows-1258 accents", "CP1258", "H\xe0 N\xf4\xf2i", "Hà Nội"},
+        {"Windows-1258 ASCII after a letter", "CP1258", "\xc3" "A", "ĂA"},
+        {"Windows-1258 letter before an unassigned byte", "CP1258", "A\x81", "A" + fffd},
+        {"Windows-1258 letter on both sides of a fault", "CP1258", "\xc3\x81" "B", "Ă" + fffd + "B"},
+        {"TCVN", "TCVN", "Vi\xd6t Nam", "Việt Nam"},
+        {"TCVN accents", "TCVN", "H\xb5 N\xe9i", "Hà Nội"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextDecoder decoder(CodePage{c.charset});
+        EXPECT_EQ(decoder.decode(c.bytes), c.utf8);
+        EXPECT_EQ(decoder.decode(c.bytes), c.utf8);
+    }
+}
+
+// A page that shifts between character sets by escapes is no page of a
+// table's text: its escapes would pass as text. Pages with a letter or sign
+// of their own on a byte below 0x80 are decoded, that byte included.
+TEST(TextDecoding, PagesThatShiftByEscapesAreNotDecoded) {
+    for (const char* name : {"ISO-2022-JP", "UTF-7", "ISO-2022-KR", "UTF-16"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(codePageFromName(name).has_value());
+    }
+    ASSERT_TRUE(codePageFromName("TCVN").has_value());
+    EXPECT_EQ(TextDecoder(*codePageFromName("TCVN")).decode("\x01" "a"), "Úa");
+    ASSERT_TRUE(codePageFromNumber(864).has_value());
+    EXPECT_EQ(TextDecoder(*codePageFromNumber(864)).decode("5%"), "5\xd9\xaa");
+}
+
 // A long value of a multi-byte page, past any first guess of its size.
 TEST(TextDecoding, ALongValueOfAMultiBytePageIsDecodedWhole) {
     std::string bytes, utf8;
