@@ -34,7 +34,7 @@ std::string writeNamedArea(const std::string& folder, const std::vector<std::str
     DBFHandle h = DBFCreateEx((base + ".dbf").c_str(), codePage);
     EXPECT_NE(h, nullptr);
     DBFAddField(h, "ID", FTInteger, 9, 0);
-    DBFAddField(h, "NAME", FTString, 16, 0);
+    DBFAddField(h, "NAME", FTString, 30, 0);
     for (const char* z : {"Z1", "Z2", "Z3"}) DBFAddField(h, z, FTInteger, 9, 0);
     for (int i = 0; i < 3; ++i) {
         DBFWriteIntegerAttribute(h, i, 0, i + 1);
@@ -47,39 +47,52 @@ std::string writeNamedArea(const std::string& folder, const std::vector<std::str
 
 class FrameCodePages : public FrameTest {};
 
-TEST_F(FrameCodePages, PolishNamesShowInTheAttributeTableTheCusumListsAndTheReport) {
-    const std::string polish = "Łódź";
-    const std::vector<std::string> names1250 = {"\xa3\xf3" "d\x9f", "\xaf" "ary", "Gda\xf1" "sk"};
+TEST_F(FrameCodePages, NamesShowInTheAttributeTableTheCusumListsAndTheReportAsWritten) {
+    const std::vector<std::string> polish1250 = {"\xa3\xf3" "d\x9f", "\xaf" "ary", "Gda\xf1" "sk"};
+    const std::vector<std::string> polish = {"Łódź", "Żary", "Gdańsk"};
+    const std::vector<std::string> greek1253 = {"\xc1\xe8\xde\xed\xe1",
+                                                "\xc8\xe5\xf3\xf3\xe1\xeb\xef\xed\xdf\xea\xe7",
+                                                "\xd0\xdc\xf4\xf1\xe1"};
+    const std::vector<std::string> greek = {"Αθήνα", "Θεσσαλονίκη", "Πάτρα"};
     const struct {
         const char* name;
-        const char* codePage;
-    } cases[] = {{".cpg ANSI 1250", "ANSI 1250"}, {"language driver 0xC8", "LDID/200"}};
+        const char* codePage;  // a .cpg text or "LDID/n"
+        std::vector<std::string> bytes, names;
+    } cases[] = {
+        {".cpg ANSI 1250", "ANSI 1250", polish1250, polish},
+        {"language driver 0xC8 alone", "LDID/200", polish1250, polish},
+        {"language driver 0xCB", "LDID/203", greek1253, greek},
+        {".cpg 1253", "1253", greek1253, greek},
+        {"UTF-8 with neither a .cpg nor a driver", "LDID/0", polish, polish},
+        {"Spanish in Windows-1252 by driver 0x57", "LDID/87", {"M\xe1laga", "C\xe1" "diz", "Logro\xf1o"},
+         {"Málaga", "Cádiz", "Logroño"}},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string folder = scratchDir("frame-code-pages");
-        frmUnivariate* u = openProWithNames(writeNamedArea(folder, names1250, c.codePage));
+        frmUnivariate* u = openProWithNames(writeNamedArea(folder, c.bytes, c.codePage));
         ASSERT_NE(u, nullptr);
         EXPECT_EQ(takeMessages(), std::vector<std::string>{});
 
         frame->mnuAttTable_Click();
         frmAttTable* table = ctx->find<frmAttTable>();
         ASSERT_NE(table, nullptr);
-        EXPECT_EQ(table->MSFlexGrid1->item(0, 1)->text(), QString::fromUtf8("Łódź"));
-        EXPECT_EQ(table->TextMatrix(2, 2), "Żary");
-        EXPECT_EQ(table->TextMatrix(3, 2), "Gdańsk");
+        EXPECT_EQ(table->MSFlexGrid1->item(0, 1)->text(), QString::fromStdString(c.names[0]));
+        for (int r = 0; r < 3; ++r) EXPECT_EQ(table->TextMatrix(r + 1, 2), c.names[static_cast<std::size_t>(r)]);
 
+        // The first region's z-scores pass the threshold: its name is listed.
         const auto& t = *ctx->state.area.dbfRecordset;
         u->selectStartField(t.FieldIndex("Z1"));
         u->selectEndField(t.FieldIndex("Z3"));
         u->cmdCalc_Click();
         ASSERT_EQ(u->regionLines().size(), 1u);
-        EXPECT_NE(u->regionLines()[0].find(polish), std::string::npos) << u->regionLines()[0];
-        EXPECT_NE(u->periodLines()[2].find(polish), std::string::npos) << u->periodLines()[2];
+        EXPECT_NE(u->regionLines()[0].find(c.names[0]), std::string::npos) << u->regionLines()[0];
+        EXPECT_NE(u->periodLines()[2].find(c.names[0]), std::string::npos) << u->periodLines()[2];
 
         dlg->queueFile(folder + "/report.txt");
         u->cmdSaveResult_Click();
         const std::string report = readBytes(folder + "/report.txt");
-        EXPECT_NE(report.find("\xc5\x81\xc3\xb3" "d\xc5\xba"), std::string::npos) << report;
+        EXPECT_NE(report.find(c.names[0]), std::string::npos) << report;
         EXPECT_EQ(takeMessages(), std::vector<std::string>{});
     }
 }
