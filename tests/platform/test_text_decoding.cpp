@@ -112,6 +112,8 @@ TEST(TextDecoding, PagesThatShiftByEscapesAreNotDecoded) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(codePageFromName(name).has_value());
     }
+    // Made anyway, such a decoder reads the escapes as escapes.
+    EXPECT_EQ(TextDecoder(CodePage{"ISO-2022-JP"}).decode("\x1b$B0!\x1b(B"), "亜");
     ASSERT_TRUE(codePageFromName("TCVN").has_value());
     EXPECT_EQ(TextDecoder(*codePageFromName("TCVN")).decode("\x01" "a"), "Úa");
     ASSERT_TRUE(codePageFromNumber(864).has_value());
