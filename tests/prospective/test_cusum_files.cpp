@@ -460,6 +460,12 @@ TEST(CusumReaders, AFaultOfLineOneIsNamedAtLineOne) {
         for (int p = 1; p <= 26; ++p) line += (p == 10 ? one : "0,5") + ",";
         return line;
     };
+    // Three rows of a 0 and then `pair,` 25 times.
+    auto zeroThenPairs = [](const std::string& pair) {
+        std::string row = "0,";
+        for (int p = 1; p <= 25; ++p) row += pair + ",";
+        return row + "\r\n" + row + "\r\n" + row + "\r\n";
+    };
     const std::string decimalComma =
         " The decimal sign is a point: a number written with a decimal comma, such as 1,5, is read as two values.";
     const std::string emptyEnd =
@@ -533,6 +539,18 @@ TEST(CusumReaders, AFaultOfLineOneIsNamedAtLineOne) {
          header26 + "\r\n" + commaCusums("1,25") + "\r\n" + commaCusums("2,05") + "\r\n" + commaCusums("0,5") + "\r\n",
          "The file \"#\" holds 52 values on line 2, where its header names 26 periods: every line must hold as many. "
          "Line 3 holds 2,05, which is read as two values: the decimal sign is a point, as in 2.05."},
+        // A whole cusum of 0 first in each row moves every pair after it
+        // by a column; a pair that only a decimal comma writes is named
+        // wherever it stands. Pairs that whole numbers write as well
+        // (2,75) say nothing: the header and the rows disagree.
+        {"cusums of 26 periods of decimal commas after a 0", true, Rows::Regions,
+         header26 + "\r\n" + zeroThenPairs("1,05"),
+         "The file \"#\" holds 51 values on line 2, where its header names 26 periods: every line must hold as many. "
+         "Line 2 holds 1,05, which is read as two values: the decimal sign is a point, as in 1.05."},
+        {"cusums of 26 periods of whole-looking pairs after a 0", true, Rows::Regions,
+         header26 + "\r\n" + zeroThenPairs("2,75"),
+         "The file \"#\" names 26 periods in its header on line 1, where the rows under it hold 51 values: every row "
+         "must hold a value for each period."},
         {"a cusum row of 0,0 and a word", true, Rows::Regions,
          "period1,period2,\r\n1,1,\r\n0,0,\xC2\xB0,\r\n1,1,\r\n",
          "The file \"#\" holds 3 values on line 3, where its header names 2 periods: every line must hold as many."},
