@@ -113,11 +113,13 @@ std::string namesNote(const RowFile& f) {
 
 // Whether the empty piece in column `column` (from 1) of line `i` is one
 // of the commas that end a row under a header that names more periods
-// than most rows hold: the header is what to mend, not the row.
+// than all the rows, or most of them, hold: the header is what to mend,
+// not the row. All of them, as a single row is, outvote no header, yet
+// agree against it.
 bool headerNamesMore(const RowFile& f, std::size_t i, std::size_t column, MostHeld& most) {
     if (!f.underHeader() || column <= commaValueCount(f.lines[i])) return false;
     most = mostHeld(f);
-    return most.values < f.need() && most.outvotes();
+    return most.values < f.need() && (most.all() || most.outvotes());
 }
 
 // What the rows as a whole say of a decimal comma, for the cause of a line's

@@ -689,8 +689,9 @@ TEST(CusumReaders, LineOneIsNamedWhereMoreThanHalfOfTheLinesOutvoteIt) {
 // row ending in the comma the file's rows end in, is named at its header:
 // the empty piece after a row's last comma was blamed, as a value missing
 // in "row 2 and column 27" of the point window or "line 2, column 27".
-// The point window keeps its sentence and adds the header's. Where the
-// rows do not outvote the header, the row is named as before.
+// The point window keeps its sentence and adds the header's. A single
+// row, or all the rows, agreeing against the header name it too. Where
+// the rows do not outvote the header, the row is named as before.
 TEST(CusumReaders, AHeaderThatNamesMorePeriodsThanItsRowsHoldIsNamed) {
     using modCusum::Rows;
     std::string header27;
@@ -719,7 +720,14 @@ TEST(CusumReaders, AHeaderThatNamesMorePeriodsThanItsRowsHoldIsNamed) {
         {"2 of the 3 rows, the point window", true, Rows::Points, "period1,period2,\n0.5,\n0.5,\n0.5,1.5,\n", 3,
          missing + "2 in the dataset."},
         {"a single row", true, Rows::Regions, "period1,period2,\r\n0.5,\r\n", 1,
-         "The file \"#\" holds \"\" on line 2, column 2, which is not a number."},
+         "The file \"#\" names 2 periods in its header on line 1, where the row under it holds 1 value: every row "
+         "must hold a value for each period."},
+        {"a single row, the point window", true, Rows::Points, "period1,period2,period3,\n0.5,1.5,\n", 1,
+         missing + "3 in the dataset. The header on line 1 names 3 periods, where the row under it holds 2 values: "
+                   "every row must hold a value for each period."},
+        {"two rows", true, Rows::Regions, "period1,period2,period3,\r\n0.5,\r\n0.5,\r\n", 2,
+         "The file \"#\" names 3 periods in its header on line 1, where the rows under it hold 1 value: every row "
+         "must hold a value for each period."},
         {"a row of an empty value among the others", true, Rows::Points, "period1,period2,\n1.5,,\n0,2.25,\n", 2,
          missing + "2 in the dataset."},
         {"an empty first value in every row", true, Rows::Regions, "period1,period2,\r\n,0.5,\r\n,0.5,\r\n,0.5,\r\n", 3,
