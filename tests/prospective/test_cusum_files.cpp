@@ -714,9 +714,22 @@ TEST(CusumReaders, AHeaderThatNamesMorePeriodsThanItsRowsHoldIsNamed) {
          "period1,period2,\n" + repeatedLine("0.5,\n", 3) + "0.5,1.5,\n", 4,
          missing + "2 in the dataset. The header on line 1 names 2 periods, where 3 of the 4 rows under it hold 1 "
                    "value: every row must hold a value for each period."},
-        // The row is named.
+        // The row is named, with the count it holds: the empty piece after
+        // its comma is no value that is not a number.
         {"2 of the 3 rows", true, Rows::Regions, "period1,period2,\r\n0.5,\r\n0.5,\r\n0.5,1.5,\r\n", 3,
-         "The file \"#\" holds \"\" on line 2, column 2, which is not a number."},
+         "The file \"#\" has only 1 value on line 2, 2 are needed."},
+        {"a row of an empty value before its comma", true, Rows::Regions,
+         "period1,period2,\r\n0.5,1.5,\r\n1.5,,\r\n", 2,
+         "The file \"#\" holds \"\" on line 3, column 2, which is not a number."},
+        {"a row of a decimal comma above", true, Rows::Regions, "period1,period2,\r\n1,05,\r\n0,\r\n", 2,
+         "The file \"#\" has only 1 value on line 3, 2 are needed. Line 2 holds 1,05, which is read as two values: "
+         "the decimal sign is a point, as in 1.05."},
+        {"a period line ending in a comma for its last value", false, Rows::Regions, "1,2,3\r\n4,5,\r\n6,7,8\r\n",
+         3, "The file \"#\" has only 2 values on line 2, 3 are needed. Line 2 ends in a comma after its last value "
+            "(as a spreadsheet writes an empty column): commas stand only between values."},
+        {"a period line ending in two commas", false, Rows::Regions, "1,2,3,4\r\n1,2,3,4\r\n5,6,,\r\n", 3,
+         "The file \"#\" has only 2 values on line 3, 4 are needed. Line 3 ends in 2 commas after its last value "
+         "(as a spreadsheet writes empty columns): commas stand only between values."},
         {"2 of the 3 rows, the point window", true, Rows::Points, "period1,period2,\n0.5,\n0.5,\n0.5,1.5,\n", 3,
          missing + "2 in the dataset."},
         {"a single row", true, Rows::Regions, "period1,period2,\r\n0.5,\r\n", 1,
