@@ -226,14 +226,15 @@ DecimalCommaSigns decimalCommaSigns(const std::vector<std::string>& lines, std::
         const std::string_view line = lines[i];
         if (line.find('.') != std::string_view::npos) return DecimalCommaSigns{true, std::nullopt};
         if (signs.tell) continue;
+        // Every pair of neighbours, not only those from the start of the
+        // line: one whole value (0, as a spreadsheet writes it) moves every
+        // pair after it by a column. A pair that whole numbers hold by
+        // chance names nothing where the file writes a point.
         CommaPieces pieces(line);
-        std::string_view whole, piece;
-        for (std::size_t column = 0; !signs.tell && pieces.next(piece); ++column) {
-            if (column % 2 == 0)
-                whole = piece;
-            else if (isWholePart(whole) && isSecondHalf(piece) && tells(whole, piece))
-                signs.tell = DecimalCommaWatch::Tell{i + 1, std::string(whole) + "," + std::string(piece)};
-        }
+        std::string_view before, piece;
+        for (bool opening = true; !signs.tell && pieces.next(piece); opening = false, before = piece)
+            if (!opening && isWholePart(before) && isSecondHalf(piece) && tells(before, piece))
+                signs.tell = DecimalCommaWatch::Tell{i + 1, std::string(before) + "," + std::string(piece)};
     }
     return signs;
 }

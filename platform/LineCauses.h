@@ -120,7 +120,8 @@ private:
 // What the lines from `first` on show of a decimal comma, where their counts
 // of values differ and no watch could pair them: whether a value is written
 // with a point (then the file writes none with a comma), and else the first
-// pair, from the start of a line, that only a decimal comma writes.
+// pair of neighbouring values, wherever it stands in its line, that only a
+// decimal comma writes.
 struct DecimalCommaSigns {
     bool points = false;
     std::optional<DecimalCommaWatch::Tell> tell;

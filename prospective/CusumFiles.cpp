@@ -113,11 +113,13 @@ std::string namesNote(const RowFile& f) {
 
 // Whether the empty piece in column `column` (from 1) of line `i` is one
 // of the commas that end a row under a header that names more periods
-// than most rows hold: the header is what to mend, not the row.
+// than all the rows, or most of them, hold: the header is what to mend,
+// not the row. All of them, as a single row is, outvote no header, yet
+// agree against it.
 bool headerNamesMore(const RowFile& f, std::size_t i, std::size_t column, MostHeld& most) {
     if (!f.underHeader() || column <= commaValueCount(f.lines[i])) return false;
     most = mostHeld(f);
-    return most.values < f.need() && most.outvotes();
+    return most.values < f.need() && (most.all() || most.outvotes());
 }
 
 // What the rows as a whole say of a decimal comma, for the cause of a line's
@@ -173,10 +175,23 @@ std::string commaChecked(const RowFile& f, std::string cause, bool orTell) {
 // its cause: other separators, the comma that ends the first line of a
 // period file, whose commas count the values of every line, or quotes; and
 // line 1 of column names. The empty piece after a row's last value under a
-// header that names more periods than most rows hold names the header.
+// header that names more periods than most rows hold names the header;
+// after another line's last value, the count the line holds.
 [[noreturn]] void refuseValue(const RowFile& f, std::size_t i, std::size_t column, std::string_view piece) {
     const std::size_t number = i + 1;
     if (MostHeld most; headerNamesMore(f, i, column, most)) refuse(f.path, headerAgainstRows(f, most, false));
+    // The empty piece after the last value of a line that fits only by the
+    // commas it ends in: the line holds too few values, and is refused as a
+    // line of fewer pieces is. A row of cusums ends in one comma, and an
+    // empty piece before it is an empty value; line 1 of a period file sets
+    // the count itself.
+    const std::size_t held = commaValueCount(f.lines[i]);
+    if (column > held && (f.underHeader() ? blankPiecesAtEnd(f.lines[i]) == 1 : i > 0)) {
+        std::string cause = separatorCause(f.lines[i], number);
+        if (cause.empty() && !f.underHeader()) cause = emptyEndCause(f.lines[i], number);
+        refuse(f.path, "has only " + countText(held, "value", "values") + " on line " + integerText(number) + ", " +
+                           integerText(f.count) + " are needed." + commaChecked(f, cause, true));
+    }
     std::string cause = separatorCause(f.lines[i], number);
     if (cause.empty() && i == 0 && !f.underHeader() && column > commaValueCount(f.lines[i]))
         cause = emptyEndCause(f.lines[i], number);

@@ -186,8 +186,9 @@ TEST(DecimalCommaWatch, EndsAtAPointOrAnExponentThatNoDecimalCommaLeaves) {
 }
 
 // Over lines of differing counts, a value with a point anywhere says the
-// file writes none with a comma; else the first pair from the start of a
-// line that only a decimal comma writes is named.
+// file writes none with a comma; else the first pair of neighbouring
+// values that only a decimal comma writes is named, wherever it stands in
+// its line: one whole value (0) before it moves every later pair.
 TEST(DecimalCommaWatch, TheSignsOfLinesOfDifferingCountsAreFoundWhereverTheyStand) {
     const struct {
         std::vector<std::string> lines;
@@ -198,7 +199,12 @@ TEST(DecimalCommaWatch, TheSignsOfLinesOfDifferingCountsAreFoundWhereverTheyStan
         {{"period1,", "-0,2182,", "0,"}, false, "-0,2182", 2},
         {{"1,2", "0", "3,05,-1"}, false, "3,05", 3},
         {{"1,2", "0", "3,4,-0"}, false, "", 0},       // -0 without a second half
-        {{"1,2", "0", "4,-0,5"}, false, "", 0},       // -0 where a second half stands
+        {{"1,2", "0", "4,-0,5"}, false, "-0,5", 3},   // after a whole value, 4
+        {{"1,2", "0,1,05,1,05,"}, false, "1,05", 2},
+        {{"1,2", "0,2,1,3,+0,5"}, false, "+0,5", 2},
+        {{"1,2", "0,1,2E-05", "7,1,05"}, false, "1,05", 3},  // an exponent is no tell
+        {{"1,2", "0,2,75,2,75,"}, false, "", 0},              // nothing only a comma writes
+        {{"1,2", "0,-1,5,1"}, false, "", 0},                  // a signed second half
         {{"-0,5", "0", "1.5"}, true, "", 0},          // a point after the tell
         {{"1,2", "0.5,1", "-0,5"}, true, "", 0},
         {{"period1,", "x,05", "1,2"}, false, "", 0},  // a word is no whole part

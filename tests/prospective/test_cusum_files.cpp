@@ -460,6 +460,12 @@ TEST(CusumReaders, AFaultOfLineOneIsNamedAtLineOne) {
         for (int p = 1; p <= 26; ++p) line += (p == 10 ? one : "0,5") + ",";
         return line;
     };
+    // Three rows of a 0 and then `pair,` 25 times.
+    auto zeroThenPairs = [](const std::string& pair) {
+        std::string row = "0,";
+        for (int p = 1; p <= 25; ++p) row += pair + ",";
+        return row + "\r\n" + row + "\r\n" + row + "\r\n";
+    };
     const std::string decimalComma =
         " The decimal sign is a point: a number written with a decimal comma, such as 1,5, is read as two values.";
     const std::string emptyEnd =
@@ -533,6 +539,18 @@ TEST(CusumReaders, AFaultOfLineOneIsNamedAtLineOne) {
          header26 + "\r\n" + commaCusums("1,25") + "\r\n" + commaCusums("2,05") + "\r\n" + commaCusums("0,5") + "\r\n",
          "The file \"#\" holds 52 values on line 2, where its header names 26 periods: every line must hold as many. "
          "Line 3 holds 2,05, which is read as two values: the decimal sign is a point, as in 2.05."},
+        // A whole cusum of 0 first in each row moves every pair after it
+        // by a column; a pair that only a decimal comma writes is named
+        // wherever it stands. Pairs that whole numbers write as well
+        // (2,75) say nothing: the header and the rows disagree.
+        {"cusums of 26 periods of decimal commas after a 0", true, Rows::Regions,
+         header26 + "\r\n" + zeroThenPairs("1,05"),
+         "The file \"#\" holds 51 values on line 2, where its header names 26 periods: every line must hold as many. "
+         "Line 2 holds 1,05, which is read as two values: the decimal sign is a point, as in 1.05."},
+        {"cusums of 26 periods of whole-looking pairs after a 0", true, Rows::Regions,
+         header26 + "\r\n" + zeroThenPairs("2,75"),
+         "The file \"#\" names 26 periods in its header on line 1, where the rows under it hold 51 values: every row "
+         "must hold a value for each period."},
         {"a cusum row of 0,0 and a word", true, Rows::Regions,
          "period1,period2,\r\n1,1,\r\n0,0,\xC2\xB0,\r\n1,1,\r\n",
          "The file \"#\" holds 3 values on line 3, where its header names 2 periods: every line must hold as many."},
@@ -671,8 +689,9 @@ TEST(CusumReaders, LineOneIsNamedWhereMoreThanHalfOfTheLinesOutvoteIt) {
 // row ending in the comma the file's rows end in, is named at its header:
 // the empty piece after a row's last comma was blamed, as a value missing
 // in "row 2 and column 27" of the point window or "line 2, column 27".
-// The point window keeps its sentence and adds the header's. Where the
-// rows do not outvote the header, the row is named as before.
+// The point window keeps its sentence and adds the header's. A single
+// row, or all the rows, agreeing against the header name it too. Where
+// the rows do not outvote the header, the row is named as before.
 TEST(CusumReaders, AHeaderThatNamesMorePeriodsThanItsRowsHoldIsNamed) {
     using modCusum::Rows;
     std::string header27;
@@ -695,13 +714,33 @@ TEST(CusumReaders, AHeaderThatNamesMorePeriodsThanItsRowsHoldIsNamed) {
          "period1,period2,\n" + repeatedLine("0.5,\n", 3) + "0.5,1.5,\n", 4,
          missing + "2 in the dataset. The header on line 1 names 2 periods, where 3 of the 4 rows under it hold 1 "
                    "value: every row must hold a value for each period."},
-        // The row is named.
+        // The row is named, with the count it holds: the empty piece after
+        // its comma is no value that is not a number.
         {"2 of the 3 rows", true, Rows::Regions, "period1,period2,\r\n0.5,\r\n0.5,\r\n0.5,1.5,\r\n", 3,
-         "The file \"#\" holds \"\" on line 2, column 2, which is not a number."},
+         "The file \"#\" has only 1 value on line 2, 2 are needed."},
+        {"a row of an empty value before its comma", true, Rows::Regions,
+         "period1,period2,\r\n0.5,1.5,\r\n1.5,,\r\n", 2,
+         "The file \"#\" holds \"\" on line 3, column 2, which is not a number."},
+        {"a row of a decimal comma above", true, Rows::Regions, "period1,period2,\r\n1,05,\r\n0,\r\n", 2,
+         "The file \"#\" has only 1 value on line 3, 2 are needed. Line 2 holds 1,05, which is read as two values: "
+         "the decimal sign is a point, as in 1.05."},
+        {"a period line ending in a comma for its last value", false, Rows::Regions, "1,2,3\r\n4,5,\r\n6,7,8\r\n",
+         3, "The file \"#\" has only 2 values on line 2, 3 are needed. Line 2 ends in a comma after its last value "
+            "(as a spreadsheet writes an empty column): commas stand only between values."},
+        {"a period line ending in two commas", false, Rows::Regions, "1,2,3,4\r\n1,2,3,4\r\n5,6,,\r\n", 3,
+         "The file \"#\" has only 2 values on line 3, 4 are needed. Line 3 ends in 2 commas after its last value "
+         "(as a spreadsheet writes empty columns): commas stand only between values."},
         {"2 of the 3 rows, the point window", true, Rows::Points, "period1,period2,\n0.5,\n0.5,\n0.5,1.5,\n", 3,
          missing + "2 in the dataset."},
         {"a single row", true, Rows::Regions, "period1,period2,\r\n0.5,\r\n", 1,
-         "The file \"#\" holds \"\" on line 2, column 2, which is not a number."},
+         "The file \"#\" names 2 periods in its header on line 1, where the row under it holds 1 value: every row "
+         "must hold a value for each period."},
+        {"a single row, the point window", true, Rows::Points, "period1,period2,period3,\n0.5,1.5,\n", 1,
+         missing + "3 in the dataset. The header on line 1 names 3 periods, where the row under it holds 2 values: "
+                   "every row must hold a value for each period."},
+        {"two rows", true, Rows::Regions, "period1,period2,period3,\r\n0.5,\r\n0.5,\r\n", 2,
+         "The file \"#\" names 3 periods in its header on line 1, where the rows under it hold 1 value: every row "
+         "must hold a value for each period."},
         {"a row of an empty value among the others", true, Rows::Points, "period1,period2,\n1.5,,\n0,2.25,\n", 2,
          missing + "2 in the dataset."},
         {"an empty first value in every row", true, Rows::Regions, "period1,period2,\r\n,0.5,\r\n,0.5,\r\n,0.5,\r\n", 3,

@@ -1803,9 +1803,22 @@ TEST_F(PointCusumWindow, LineOneHeadersAndSeparatorsAreNamedInEveryFile) {
     }
     // The right file continues.
     dialogs().messages.clear();
-    open(w->cmdOldCusum, file("right.csm", "period1,period2,\r\n0.5,1.5,\r\n0.5,1.5,\r\n0.5,1.5,\r\n"));
+    const std::string right = file("right.csm", "period1,period2,\r\n0.5,1.5,\r\n0.5,1.5,\r\n0.5,1.5,\r\n");
+    open(w->cmdOldCusum, right);
     EXPECT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
     EXPECT_TRUE(w->cmdNewZScore->isEnabled());
+
+    // A single point, and the single row of its saved cusums under a
+    // header of a period more: the header is named though one row cannot
+    // outvote it. The file loaded before stays.
+    open(w->cmdFileOpenIDXY, file("one.txt", "P1,0,0\n"));
+    ASSERT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+    open(w->cmdOldCusum, file("one.csm", "period1,period2,period3,\r\n0.5,1.5,\r\n"));
+    ASSERT_EQ(dialogs().messages.size(), 1u);
+    EXPECT_EQ(dialogs().messages[0].text, "There is missing value in row 2 and column 3 in the dataset. The header on "
+                                          "line 1 names 3 periods, where the row under it holds 2 values: every row "
+                                          "must hold a value for each period.");
+    EXPECT_EQ(text(w->txtOldCusum), right);
 }
 
 // Whole numbers whose first values are signed, in two periods or four,
