@@ -111,11 +111,11 @@ Matrix Weights(const std::vector<CentroidRecord>& points, std::int32_t pointCoun
         refuse("A kernel bandwidth above 0 needs at least two points; with one point set Sigma to 0.");
     // Points on one slanted line are drawn on steps of pixels, whose hull
     // has an area; their own coordinates say they have none.
-    // The area is measured from the drawn pixels on purpose; points that the
+    // The area is measured from the drawn pixels on purpose. Points that the
     // map's fit leaves apart from a spot where it draws all the others are
-    // what to mend, even where the rounding of that spot gives the hull an
-    // area (on a picture of another size it would give none).
-    if (!(hullArea > 0.0) || !std::isfinite(hullArea) || drawnApart || !modFunctions::SpanAnArea(points, n)) {
+    // named as what to mend in a refusal, also where the rounding of that
+    // spot gives the hull an area; they never refuse a run of their own.
+    if (!(hullArea > 0.0) || !std::isfinite(hullArea) || !modFunctions::SpanAnArea(points, n)) {
         const std::string why = "The points span no area (they lie on one line), so the kernel has no scale";
         if (drawnApart)
             refuse(why + ": " + modFunctions::PointDrawnApartText(drawnApart, points) +

@@ -67,9 +67,9 @@ struct Result {
 // hull area as the study area. A sigma of 0 becomes 1E-9 (written back),
 // which gives the identity and needs no area. Other sigmas need at least
 // two points, a finite positive hull area and points that are not all on
-// one line in their own coordinates, and no points `drawnApart` from a
-// spot where the map draws all the others (modFunctions::
-// FindPointDrawnApart), else AppError 5, which names them. Either matrix is
+// one line in their own coordinates, else AppError 5, which names the
+// points `drawnApart` from a spot where the map draws all the others
+// (modFunctions::FindPointDrawnApart) when there are any. Either matrix is
 // refused, naming the points and the memory it would need, when the
 // machine cannot hold it (AppError 7).
 Matrix Weights(const std::vector<CentroidRecord>& points, std::int32_t pointCount, double& sigma,

@@ -172,22 +172,21 @@ void checkPointData(const AppState& s, bool mapDrawn) {
     if (s.points.devicePoints.size() != need)
         refuse("The points have not been drawn on the map, so their study area cannot be measured.");
     const double area = modFunctions::ComputeConvexHull(s.points).area;
-    // The area is measured from the drawn pixels on purpose; points that the
-    // map's fit leaves apart from a spot where it draws all the others are
-    // what to mend, even where the rounding of that spot gives the hull an
-    // area (on a picture of another size it would give none).
-    const auto apart = modFunctions::FindPointDrawnApart(s.points.devicePoints, s.points.pointScaleX,
-                                                         s.points.pointScaleY, s.area.centroidTable, n);
-    if (!(std::isfinite(area) && area > 0.0) || apart) {
-        const std::string why =
-            "The points lie on one line as drawn on the map, so their study area (the convex hull) has no area";
-        if (apart) refuse(why + ": " + modFunctions::PointDrawnApartText(apart, s.area.centroidTable) + ".");
-        refuse(why + ".");
-    }
+    const bool drawnArea = std::isfinite(area) && area > 0.0;
     // Points on one slanted line are drawn on steps of pixels, whose hull
     // has an area; their own coordinates say they have none.
-    if (!modFunctions::SpanAnArea(s.area.centroidTable, n))
-        refuse("The points lie on one line, so their study area (the convex hull) has no area.");
+    if (drawnArea && modFunctions::SpanAnArea(s.area.centroidTable, n)) return;
+    // The run is refused either way; points that the map's fit leaves apart
+    // from a spot where it draws all the others are what to mend, also where
+    // the rounding of that spot gives the drawn hull an area. Far points
+    // that leave the hull an area of its own never refuse a run.
+    const std::string why =
+        "The points lie on one line as drawn on the map, so their study area (the convex hull) has no area";
+    if (const auto apart = modFunctions::FindPointDrawnApart(s.points.devicePoints, s.points.pointScaleX,
+                                                             s.points.pointScaleY, s.area.centroidTable, n))
+        refuse(why + ": " + modFunctions::PointDrawnApartText(apart, s.area.centroidTable) + ".");
+    if (!drawnArea) refuse(why + ".");
+    refuse("The points lie on one line, so their study area (the convex hull) has no area.");
 }
 
 AppState workingCopy(const AppState& state) {

@@ -42,8 +42,9 @@ void checkData(const AppState& state, ClusterTest test);
 // three points, a map that could be drawn (`mapDrawn`: the points' extent
 // has a width and a height) and a convex hull of the drawn points with a
 // finite area above 0 (not all points on one line, as drawn nor in their
-// own coordinates); a hull without area that a point drawn apart from all
-// the others on one spot leaves is refused naming that point.
+// own coordinates); such a refusal names the points that the map draws
+// apart from a spot where it draws all the others, when there are any
+// (modFunctions::FindPointDrawnApart).
 void checkPointData(const AppState& state, bool mapDrawn);
 
 // Counts as the data input read them, for the refusal of counts that

@@ -81,7 +81,10 @@ inline constexpr const char* kFarCoordinateReason =
 // each at least two pixels from it, and all of them on one line through it
 // as drawn (points apart that span an area of their own give the hull its
 // area). None when the points lie on a drawn line, spread, or share one spot
-// in their own coordinates anyway.
+// in their own coordinates anyway. A run names them only in a refusal it
+// makes anyway (a drawn hull without area, or points on one line in their
+// own coordinates); where the rounding gives the drawn hull an area and the
+// points span one of their own, it runs.
 struct PointsDrawnApart {
     // The first three of them by line, each with its coordinate on the axis
     // where it lies farther from the spot.

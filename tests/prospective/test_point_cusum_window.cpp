@@ -1079,6 +1079,53 @@ TEST_F(PointCusumWindow, APointThatDrawsTheOthersOnOneSpotIsNamedByItsLine) {
     }
 }
 
+// Points of which a few lie far from the others run with a bandwidth where
+// the drawn hull has an area and the points do not lie on one line (a town
+// and a road across the whole map, a thin triangle, drawn with an area on
+// this picture): the points drawn apart are named only in a run that is
+// refused anyway, as where this picture draws the hull without area. Every
+// cusum is a number.
+TEST_F(PointCusumWindow, FarPointsThatLeaveTheHullAnAreaRun) {
+    for (const auto& c : points_drawn_apart::runningCases()) {
+        SCOPED_TRACE(c.name);
+        std::string coordinates, zs;
+        for (const auto& p : c.points) {
+            coordinates += p.id + "," + p.x + "," + p.y + "\n";
+            zs += zs.empty() ? "2.5\n" : "-0.5\n";
+        }
+        const auto n = static_cast<int>(c.points.size());
+        open(w->cmdFileOpenIDXY, file("far.txt", coordinates));
+        open(w->cmdNewZScore, file("far-z.txt", zs));
+        w->txtSigma->setText("1");
+        realClick(w->cmdRun);
+        if (c.cusumApart) {
+            EXPECT_EQ(dialogs().messages.size(), 1u);
+            if (!dialogs().messages.empty()) {
+                EXPECT_EQ(dialogs().messages[0].text,
+                          "The points span no area (they lie on one line), so the kernel has no scale: " +
+                              std::string(c.cusumApart) +
+                              (c.several ? ". Set Sigma to 0 or correct the coordinates of those points."
+                                         : ". Set Sigma to 0 or correct the coordinates of that point."));
+            }
+            dialogs().messages.clear();
+            continue;
+        }
+        EXPECT_TRUE(dialogs().messages.empty()) << dialogs().messages[0].text;
+        dialogs().messages.clear();
+        if (!w->vars().result) {
+            ADD_FAILURE() << "no result";
+            continue;
+        }
+        const PointCusum::Result& r = *w->vars().result;
+        EXPECT_EQ(r.pointCount, n);
+        EXPECT_EQ(r.kernelSigma, 1.0);
+        ASSERT_EQ(r.cusum.rows(), n + 1);
+        EXPECT_TRUE(r.cusum.allFinite());
+        EXPECT_GT(w->lstPeriod->count(), 0);
+        EXPECT_TRUE(w->cmdSaveCusum->isEnabled());
+    }
+}
+
 // Ten years of weeks: the long z-score file of the sample points runs whole;
 // the seven points of the outbreak signal from the sixth year on, and one
 // other crosses h by chance years later.

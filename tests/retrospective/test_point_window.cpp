@@ -711,14 +711,15 @@ TEST_F(PointWindow, ACoordinateTooFarFromTheOthersIsRefusedByItsLineWhenRead) {
 // (this picture's odd height draws a spot across the border of two pixels
 // when the doubles can still tell its points apart): the run names those
 // points by their lines, IDs and coordinates on the axis where each lies
-// farther from the others, one or several, among few points or many. Points
-// on one line, and a far point beside others that share one spot anyway,
-// keep the message of points on one line. The refused run changes nothing
-// shown.
+// farther from the others, one or several, among few points or many, where
+// the run is refused: a spot drawn across two pixels whose points do not
+// lie on one line with the far point runs. Points on one line, and a far
+// point beside others that share one spot anyway, keep the message of
+// points on one line. The refused run changes nothing shown.
 TEST_F(PointWindow, APointThatDrawsTheOthersOnOneSpotIsNamedByItsLine) {
     load(kFourPoints);
     runSingle(ClusterTest::Unadjusted, "1");
-    const auto before = h.ctx.state.retro.localScoreUnadjusted;
+    auto before = h.ctx.state.retro.localScoreUnadjusted;
     for (const auto& c : points_drawn_apart::cases()) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> lines;
@@ -733,6 +734,16 @@ TEST_F(PointWindow, APointThatDrawsTheOthersOnOneSpotIsNamedByItsLine) {
             h.clearMessages();
             if (range) runRange(ClusterTest::Rossi, "0.2", "1", "0.2");
             else runSingle(ClusterTest::Unadjusted, "1");
+            if (c.clusterRuns) {
+                EXPECT_TRUE(h.messageTexts().empty()) << h.messageTexts()[0];
+                EXPECT_FALSE(w->globalLines().empty());
+                EXPECT_TRUE(w->cmdSave->isEnabled());
+                const auto& scores = h.ctx.state.retro.localScoreUnadjusted;
+                EXPECT_EQ(scores.size(), c.points.size() + 1u);
+                for (std::size_t k = 1; k < scores.size(); ++k) EXPECT_TRUE(std::isfinite(scores[k])) << k;
+                before = scores;
+                continue;
+            }
             EXPECT_EQ(h.messageTexts(), std::vector<std::string>{"The points lie on one line as drawn on the map, so "
                                                                  "their study area (the convex hull) has no area" +
                                                                  points_drawn_apart::named(c) + "."});
@@ -742,6 +753,44 @@ TEST_F(PointWindow, APointThatDrawsTheOthersOnOneSpotIsNamedByItsLine) {
             EXPECT_EQ(h.ctx.state.retro.localScoreUnadjusted, before);
             EXPECT_EQ(h.ctx.state.points.hullVertexCount, hullVertices);
             EXPECT_TRUE(w->picPoint->surface().image() == map);
+        }
+    }
+}
+
+// Points of which a few lie far from the others run where the drawn hull
+// has an area and the points do not lie on one line (a town and a road
+// across the whole map, a thin triangle): the points drawn apart are named
+// only in a run that is refused anyway. Every statistic is a number.
+TEST_F(PointWindow, FarPointsThatLeaveTheHullAnAreaRun) {
+    for (const auto& c : points_drawn_apart::runningCases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines;
+        for (const auto& p : c.points)
+            lines.push_back(p.id + "," + p.x + "," + p.y + ",540," + std::to_string(1 + lines.size() % 3));
+        h.clearMessages();
+        load(lines);
+        ASSERT_TRUE(h.messageTexts().empty()) << h.messageTexts()[0];
+        for (const bool range : {false, true}) {
+            SCOPED_TRACE(range ? "a range of bandwidths" : "one bandwidth");
+            h.clearMessages();
+            if (range) runRange(ClusterTest::Rossi, "0.2", "1", "0.2");
+            else runSingle(ClusterTest::Unadjusted, "1");
+            EXPECT_TRUE(h.messageTexts().empty()) << h.messageTexts()[0];
+            EXPECT_FALSE(w->globalLines().empty());
+            if (!range) {
+                EXPECT_EQ(w->localLines().size(), c.points.size() + 4u);
+            }
+            EXPECT_TRUE(w->cmdSave->isEnabled());
+            const double area = h.ctx.state.area.studyArea;
+            EXPECT_TRUE(std::isfinite(area) && area > 0.0) << area;
+            if (range) continue;
+            const auto& retro = h.ctx.state.retro;
+            EXPECT_TRUE(std::isfinite(retro.globalScoreUnadjusted));
+            EXPECT_EQ(retro.localScoreUnadjusted.size(), c.points.size() + 1u);
+            for (std::size_t k = 1; k < retro.localScoreUnadjusted.size(); ++k)
+                EXPECT_TRUE(std::isfinite(retro.localScoreUnadjusted[k]) &&
+                            std::isfinite(retro.localScoreZUnadjusted.at(k)))
+                    << k;
         }
     }
 }

@@ -21,6 +21,10 @@ struct Case {
     std::vector<Point> points;  // in file order
     const char* apart;          // what the refusal says of the points apart; null: none
     bool several = false;       // more than one point named
+    // The point cluster window's picture draws the spot across two pixels,
+    // which gives the drawn hull an area, and the points do not lie on one
+    // line in their own coordinates: that window runs them.
+    bool clusterRuns = false;
 };
 
 // `count` points about (1E+5, 2E+5), those of `replaced` (line, x, y) in
@@ -68,7 +72,8 @@ inline const std::vector<Case>& cases() {
          "all the others on one spot"},
         {"a point at X -1E+9 on the first line", fieldWith(1, "-1E+9", "200007"),
          "the point on line 1 (P1) lies so far from the others, at the X coordinate -1000000000, that the map draws "
-         "all the others on one spot"},
+         "all the others on one spot",
+         false, true},
         {"a far point among 50", fieldOf(50, {{"27", "100040", "1E+150"}}),
          "the point on line 27 (P27) lies so far from the others, at the Y coordinate 1E+150, that the map draws all "
          "the others on one spot"},
@@ -96,6 +101,40 @@ inline const std::vector<Case>& cases() {
         // has not put them there.
         {"a far point beside others on one spot",
          {{"a", "5", "5"}, {"b", "5", "5"}, {"c", "1E+150", "7"}, {"d", "5", "5"}, {"e", "5", "5"}}, nullptr},
+    };
+    return all;
+}
+
+// Points of which a few lie far from the others, though the map still
+// draws the others apart and their hull has an area, as drawn and in their
+// own coordinates: the point cluster window runs them, as it always did.
+// The point cusum window's smaller picture draws the first two with a hull
+// without area, which it always refused; it names the points apart there.
+struct Running {
+    const char* name;
+    std::vector<Point> points;  // in file order
+    const char* cusumApart;     // what the cusum window's refusal says of the points apart; null: it runs
+    bool several = false;       // more than one point named
+};
+
+inline const std::vector<Running>& runningCases() {
+    static const std::vector<Running> all = {
+        {"a town and a road across the map",
+         {{"t1", "0", "0"}, {"t2", "1", "1.5"}, {"t3", "2", "0.5"}, {"r1", "300", "0"}, {"r2", "600", "1"},
+          {"r3", "1000", "0"}},
+         "the points on line 4 (r1), at the X coordinate 300, on line 5 (r2), at the X coordinate 600, and on line 6 "
+         "(r3), at the X coordinate 1000, lie so far from the others that the map draws all the others on one spot",
+         true},
+        {"a thin triangle", {{"a", "0", "0"}, {"b", "2", "2"}, {"c", "1000", "0"}},
+         "the point on line 3 (c) lies so far from the others, at the X coordinate 1000, that the map draws all the "
+         "others on one spot"},
+        // Lower, so that both pictures draw the town across two rows of
+        // pixels.
+        {"a town and a lower road",
+         {{"t1", "0", "0"}, {"t2", "1", "1.5"}, {"t3", "2", "0.5"}, {"r1", "300", "-3"}, {"r2", "600", "-2"},
+          {"r3", "1000", "-3"}},
+         nullptr},
+        {"a thin triangle with a lower corner", {{"a", "0", "0"}, {"b", "2", "2"}, {"c", "1000", "-3"}}, nullptr},
     };
     return all;
 }
