@@ -33,6 +33,24 @@ constexpr std::array<char16_t, 32> kWindows1252Low = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// One value of a code page and the text it reads as.
+struct DecodeCase {
+    const char* name;
+    const char* charset;
+    std::string bytes, utf8;
+};
+
+template <std::size_t N>
+void expectDecoded(const DecodeCase (&cases)[N]) {
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextDecoder decoder(CodePage{c.charset});
+        EXPECT_EQ(decoder.decode(c.bytes), c.utf8);
+        // The same decoder again: nothing of the last value is left over.
+        EXPECT_EQ(decoder.decode(c.bytes), c.utf8);
+    }
+}
+
 TEST(TextDecoding, EveryByteOfWindows1252ReadsAsItAlwaysDid) {
     const TextDecoder decoder(CodePage::windows1252());
     std::string all, expected;
@@ -52,11 +70,7 @@ TEST(TextDecoding, EveryByteOfWindows1252ReadsAsItAlwaysDid) {
 
 TEST(TextDecoding, ABytePageDoesNotHoldBecomesTheReplacementCharacter) {
     const std::string fffd = "\xef\xbf\xbd";
-    const struct {
-        const char* name;
-        const char* charset;
-        std::string bytes, utf8;
-    } cases[] = {
+    const DecodeCase cases[] = {
         {"Windows-1250 unassigned 0x81", "CP1250", "a\x81" "b\xa3", "a" + fffd + "b\xc5\x81"},
         {"Windows-1253 unassigned 0xAA", "CP1253", "\xaa\xc1", fffd + "\xce\x91"},
         {"Windows-1253 unassigned at the end", "CP1253", "\xc1\xd2", "\xce\x91" + fffd},
@@ -69,24 +83,14 @@ TEST(TextDecoding, ABytePageDoesNotHoldBecomesTheReplacementCharacter) {
         {"Windows-1258 combines its accent", "CP1258", "a\xec", "\xc3\xa1"},
         {"ASCII alone is copied", "CP932", "plain \\ text~", "plain \\ text~"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const TextDecoder decoder(CodePage{c.charset});
-        EXPECT_EQ(decoder.decode(c.bytes), c.utf8);
-        // The same decoder again: nothing of the last value is left over.
-        EXPECT_EQ(decoder.decode(c.bytes), c.utf8);
-    }
+    expectDecoded(cases);
 }
 
 // Pages that hold a letter back until they see whether an accent follows
 // it: the last letter of a value, and the one before a fault, are kept.
 TEST(TextDecoding, ALetterHeldForTheAccentAfterItIsNotLost) {
     const std::string fffd = "\xef\xbf\xbd";
-    const struct {
-        const char* name;
-        const char* charset;
-        std::string bytes, utf8;
-    } cases[] = {
+    const DecodeCase cases[] = {
         {"Windows-1255 Hebrew", "CP1255", "\xf9\xec\xe5\xed", "שלום"},
         {"Windows-1255 a letter alone", "CP1255", "\xf9", "ש"},
         {"Windows-1258 accents", "CP1258", "H\xe0 N\xf4\xf2i", "Hà Nội"},
@@ -96,12 +100,7 @@ TEST(TextDecoding, ALetterHeldForTheAccentAfterItIsNotLost) {
         {"TCVN", "TCVN", "Vi\xd6t Nam", "Việt Nam"},
         {"TCVN accents", "TCVN", "H\xb5 N\xe9i", "Hà Nội"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const TextDecoder decoder(CodePage{c.charset});
-        EXPECT_EQ(decoder.decode(c.bytes), c.utf8);
-        EXPECT_EQ(decoder.decode(c.bytes), c.utf8);
-    }
+    expectDecoded(cases);
 }
 
 // A page that shifts between character sets by escapes is no page of a

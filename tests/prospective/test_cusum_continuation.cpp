@@ -127,6 +127,28 @@ protected:
     }
 
     frmPolygonSHP* map() { return h.ctx.find<frmPolygonSHP>(); }
+
+    // A cusum file that the continuation's Open refuses: the one message
+    // names it, and the cusum loaded before (two periods from saved.csm)
+    // stays, its path shown.
+    struct RefusedCsm {
+        const char* name;
+        const char* bytes;
+        std::string says;  // after the file's name
+    };
+    void expectCsmRefused(frmTxtFileOpen* d, const std::string& dir, const RefusedCsm& f) {
+        SCOPED_TRACE(f.name);
+        const Matrix loaded = s().cusum.previousCusum;
+        writeBytes(dir + "/" + f.name, f.bytes);
+        h.clearMessages();
+        h.dlg->queueFile(dir + "/" + f.name);
+        realClick(d->cmdOpen);
+        EXPECT_EQ(h.messageTexts(), std::vector<std::string>{"The cusum file was not loaded: The file \"" + dir + "/" +
+                                                             f.name + "\"" + f.says});
+        EXPECT_TRUE(s().cusum.previousCusum == loaded);
+        EXPECT_EQ(s().cusum.previousPeriodCount, 2.0);
+        EXPECT_EQ(d->txtOpenFilePath->text().toStdString(), dir + "/saved.csm");
+    }
 };
 
 struct SplitCase {
@@ -1130,11 +1152,7 @@ TEST_F(ContinuationTest, ALineOfAnotherShapeIsRefusedByItsNumber) {
     const std::string hint =
         " The decimal sign is a point: a number written with a decimal comma, such as 1,5, is read as two values.";
 
-    const struct {
-        const char* name;
-        const char* bytes;
-        std::string says;  // after the file's name
-    } files[] = {
+    const RefusedCsm files[] = {
         {"narrow.csm", "period1,\r\n1,2,\r\n1,2,\r\n1,2,\r\n1,2,\r\n",
          " holds 2 values on line 2, where its header names 1 period: every line must hold as many." + hint},
         {"narrower.csm", "period1,\r\n1,\r\n1,\r\n1,-2,3,\r\n1,\r\n",
@@ -1142,18 +1160,7 @@ TEST_F(ContinuationTest, ALineOfAnotherShapeIsRefusedByItsNumber) {
         {"comma.csm", "period1,period2,\r\n1,2,\r\n1,2,\r\n0,1,5,\r\n1,2,\r\n",
          " holds 3 values on line 4, where its header names 2 periods: every line must hold as many." + hint},
     };
-    for (const auto& f : files) {
-        SCOPED_TRACE(f.name);
-        writeBytes(dir + "/" + f.name, f.bytes);
-        h.clearMessages();
-        h.dlg->queueFile(dir + "/" + f.name);
-        realClick(d->cmdOpen);
-        EXPECT_EQ(h.messageTexts(), std::vector<std::string>{"The cusum file was not loaded: The file \"" + dir + "/" +
-                                                             f.name + "\"" + f.says});
-        EXPECT_TRUE(s().cusum.previousCusum == loaded);
-        EXPECT_EQ(s().cusum.previousPeriodCount, 2.0);
-        EXPECT_EQ(d->txtOpenFilePath->text().toStdString(), dir + "/saved.csm");
-    }
+    for (const auto& f : files) expectCsmRefused(d, dir, f);
 
     // The periods 3 to 5 from a text file, one of whose lines holds a value
     // more than the first, after its last.
@@ -1267,11 +1274,7 @@ TEST_F(ContinuationTest, HeadersQuotesAndNamesAreNamedAtRunAndInTheContinuation)
     frmTxtFileOpen* d = openContinuation(u, dir + "/saved.csm");
     ASSERT_NE(d, nullptr);
     const Matrix loaded = s().cusum.previousCusum;
-    const struct {
-        const char* name;
-        const char* bytes;
-        std::string says;  // after the file's name
-    } files[] = {
+    const RefusedCsm files[] = {
         {"more.csm", "period1,period2,period3,\r\n0.5,1.5,\r\n0.5,1.5,\r\n0.5,1.5,\r\n0.5,1.5,\r\n",
          " names 3 periods in its header on line 1, where the rows under it hold 2 values: every row must hold a "
          "value for each period."},
@@ -1280,17 +1283,7 @@ TEST_F(ContinuationTest, HeadersQuotesAndNamesAreNamedAtRunAndInTheContinuation)
          "value in quotes (\"0,5\"), as a spreadsheet writes text: values are numbers without quotes, separated by "
          "commas, and the decimal sign is a point."},
     };
-    for (const auto& f : files) {
-        SCOPED_TRACE(f.name);
-        writeBytes(dir + "/" + f.name, f.bytes);
-        h.clearMessages();
-        h.dlg->queueFile(dir + "/" + f.name);
-        realClick(d->cmdOpen);
-        EXPECT_EQ(h.messageTexts(), std::vector<std::string>{"The cusum file was not loaded: The file \"" + dir + "/" +
-                                                             f.name + "\"" + f.says});
-        EXPECT_TRUE(s().cusum.previousCusum == loaded);
-        EXPECT_EQ(s().cusum.previousPeriodCount, 2.0);
-    }
+    for (const auto& f : files) expectCsmRefused(d, dir, f);
 
     u->selectExistingTextfile();
     writeBytes(dir + "/named.txt", "period3,period4\r\n0.1,0.8\r\n2.2,0.5\r\n1.9,2.6\r\n-1,0.3\r\n");

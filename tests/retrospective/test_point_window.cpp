@@ -705,6 +705,14 @@ TEST_F(PointWindow, ACoordinateTooFarFromTheOthersIsRefusedByItsLineWhenRead) {
     }
 }
 
+// A point case file of the points, each of 540 people and 1 to 3 cases.
+std::vector<std::string> caseFileOf(const std::vector<points_drawn_apart::Point>& points) {
+    std::vector<std::string> lines;
+    for (const auto& p : points)
+        lines.push_back(p.id + "," + p.x + "," + p.y + ",540," + std::to_string(1 + lines.size() % 3));
+    return lines;
+}
+
 // Points far from the others, though not so far that the read refuses
 // them, make the map draw all the others on one spot, and the hull of the
 // drawn pixels has no area but what the rounding of that spot may give it
@@ -722,11 +730,8 @@ TEST_F(PointWindow, APointThatDrawsTheOthersOnOneSpotIsNamedByItsLine) {
     auto before = h.ctx.state.retro.localScoreUnadjusted;
     for (const auto& c : points_drawn_apart::cases()) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> lines;
-        for (const auto& p : c.points)
-            lines.push_back(p.id + "," + p.x + "," + p.y + ",540," + std::to_string(1 + lines.size() % 3));
         h.clearMessages();
-        load(lines);
+        load(caseFileOf(c.points));
         ASSERT_TRUE(h.messageTexts().empty()) << h.messageTexts()[0];
         const QImage map = w->picPoint->surface().image();
         const auto hullVertices = h.ctx.state.points.hullVertexCount;
@@ -764,11 +769,8 @@ TEST_F(PointWindow, APointThatDrawsTheOthersOnOneSpotIsNamedByItsLine) {
 TEST_F(PointWindow, FarPointsThatLeaveTheHullAnAreaRun) {
     for (const auto& c : points_drawn_apart::runningCases()) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> lines;
-        for (const auto& p : c.points)
-            lines.push_back(p.id + "," + p.x + "," + p.y + ",540," + std::to_string(1 + lines.size() % 3));
         h.clearMessages();
-        load(lines);
+        load(caseFileOf(c.points));
         ASSERT_TRUE(h.messageTexts().empty()) << h.messageTexts()[0];
         for (const bool range : {false, true}) {
             SCOPED_TRACE(range ? "a range of bandwidths" : "one bandwidth");
