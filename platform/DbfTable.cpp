@@ -336,12 +336,13 @@ std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path) {
             const char* tuple = DBFReadTuple(h, r);
             if (!tuple) raiseOpen(path, "record " + integerText(r + 1) + " cannot be read.");
             if (tuple[0] == '*') continue;  // deleted
-            // Only character fields: the bytes of FoxPro's binary numbers
-            // and times say nothing of the text's page. A value cut at its
-            // field's width in the middle of a character still counts as
-            // UTF-8; its cut part is read as a broken sequence.
+            // Only character fields, fixed or varying in length: the bytes
+            // of FoxPro's binary numbers and times say nothing of the
+            // text's page. A value cut at its field's width in the middle
+            // of a character still counts as UTF-8; its cut part is read as
+            // a broken sequence.
             for (std::size_t f = 0; utf8 && f < types.size(); ++f) {
-                if (types[f] != 'C') continue;
+                if (types[f] != 'C' && types[f] != 'V') continue;
                 std::string_view value(tuple + offsets[f], static_cast<std::size_t>(widths[f]));
                 value.remove_suffix(cutUtf8Tail(value));
                 utf8 = isUtf8Text(value, pastAscii);

@@ -170,8 +170,8 @@ ByteResult convertByte(iconv_t cd, unsigned char byte, std::string& utf8) {
 
 // Whether the converter can decode the charset and reads the letters,
 // digits and blank of a table's text as themselves (so blanks can be
-// trimmed and names read), and every other byte below 0x80 alone as one
-// character: no wide or EBCDIC page passes, nor a page that shifts between
+// trimmed and names read), and every other byte below 0x80 alone as text
+// of its own: no wide or EBCDIC page passes, nor a page that shifts between
 // character sets by escapes (ISO-2022-JP, UTF-7), whose escapes would
 // otherwise pass as text.
 bool decodable(const std::string& charset) {

@@ -187,10 +187,11 @@ std::string commaChecked(const RowFile& f, std::string cause, bool orTell) {
     // the count itself.
     const std::size_t held = commaValueCount(f.lines[i]);
     if (column > held && (f.underHeader() ? blankPiecesAtEnd(f.lines[i]) == 1 : i > 0)) {
-        std::string cause = separatorCause(f.lines[i], number);
-        if (cause.empty() && !f.underHeader()) cause = emptyEndCause(f.lines[i], number);
+        // The commas at its end are not named: they stand where its missing
+        // values would, and without them the line would still be short.
         refuse(f.path, "has only " + countText(held, "value", "values") + " on line " + integerText(number) + ", " +
-                           integerText(f.count) + " are needed." + commaChecked(f, cause, true));
+                           integerText(f.count) + " are needed." +
+                           commaChecked(f, separatorCause(f.lines[i], number), true));
     }
     std::string cause = separatorCause(f.lines[i], number);
     if (cause.empty() && i == 0 && !f.underHeader() && column > commaValueCount(f.lines[i]))

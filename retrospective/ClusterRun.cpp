@@ -180,8 +180,11 @@ void checkPointData(const AppState& s, bool mapDrawn) {
     // from a spot where it draws all the others are what to mend, also where
     // the rounding of that spot gives the drawn hull an area. Far points
     // that leave the hull an area of its own never refuse a run.
+    // Where the rounding of that spot gives the drawn hull its area, the
+    // hull is not said to have none: it cannot be measured on this map.
     const std::string why =
-        "The points lie on one line as drawn on the map, so their study area (the convex hull) has no area";
+        drawnArea ? "The study area of the points (the convex hull) cannot be measured on the map"
+                  : "The points lie on one line as drawn on the map, so their study area (the convex hull) has no area";
     if (const auto apart = modFunctions::FindPointDrawnApart(s.points.devicePoints, s.points.pointScaleX,
                                                              s.points.pointScaleY, s.area.centroidTable, n))
         refuse(why + ": " + modFunctions::PointDrawnApartText(apart, s.area.centroidTable) + ".");

@@ -308,7 +308,8 @@ TEST(DbfTable, FieldNamesAreReadInTheTablesCodePage) {
 
 // With neither a .cpg nor a language driver, a value cut at its field's
 // width in the middle of a UTF-8 character leaves the table UTF-8, and only
-// character fields tell: FoxPro's binary fields hold any bytes.
+// character fields tell, fixed or varying: FoxPro's binary fields hold any
+// bytes.
 TEST(DbfTable, TheUtf8GuessBearsValuesCutAtTheirWidthAndLooksOnlyAtCharacterFields) {
     const std::string fffd = "\xef\xbf\xbd";
     struct Case {
@@ -316,20 +317,23 @@ TEST(DbfTable, TheUtf8GuessBearsValuesCutAtTheirWidthAndLooksOnlyAtCharacterFiel
         int width;
         std::string cut;      // the first record's value, cut at the width
         std::string second;   // the second record's, whole
-        bool binaryField;     // an 'I' field of bytes no UTF-8 holds
+        char other;           // a second field: 'I' of bytes no UTF-8 holds,
+                              // 'V' of text in Windows-1252; 0 for none
         const char* expected;
         std::string utf8;     // the first value as read
     } cases[] = {
-        {"cut after a lead byte", 6, "Łódź", "Ełk", false, "UTF-8", "Łód" + fffd},
-        {"cut inside a three-byte character", 4, "ab東京", "Ełk", false, "UTF-8", "ab" + fffd + fffd},
-        {"cut inside a four-byte character", 5, "ab\xf0\x9f\x98\x80", "Ełk", false, "UTF-8", "ab" + fffd + fffd + fffd},
-        {"whole values", 6, "Łód", "Ełk", false, "UTF-8", "Łód"},
-        {"only the cut is past ASCII", 6, "abcdeą", "Elk", false, "Windows-1252", "abcde\xc3\x84"},
-        {"a lead byte not at the end", 6, "ab\xc5" "cd", "Ełk", false, "Windows-1252", "ab\xc3\x85" "cd"},
-        {"a lone continuation byte at the end", 6, "abcde\x81", "Ełk", false, "Windows-1252", "abcde\xc2\x81"},
-        {"an overlong start at the end", 6, "abcd\xe0\x80", "Ełk", false, "Windows-1252", "abcd\xc3\xa0\xe2\x82\xac"},
-        {"a surrogate's start at the end", 6, "abcd\xed\xa0", "Ełk", false, "Windows-1252", "abcd\xc3\xad\xc2\xa0"},
-        {"a binary field", 6, "Łód", "Ełk", true, "UTF-8", "Łód"},
+        {"cut after a lead byte", 6, "Łódź", "Ełk", 0, "UTF-8", "Łód" + fffd},
+        {"cut inside a three-byte character", 4, "ab東京", "Ełk", 0, "UTF-8", "ab" + fffd + fffd},
+        {"cut inside a four-byte character", 5, "ab\xf0\x9f\x98\x80", "Ełk", 0, "UTF-8", "ab" + fffd + fffd + fffd},
+        {"whole values", 6, "Łód", "Ełk", 0, "UTF-8", "Łód"},
+        {"only the cut is past ASCII", 6, "abcdeą", "Elk", 0, "Windows-1252", "abcde\xc3\x84"},
+        {"a lead byte not at the end", 6, "ab\xc5" "cd", "Ełk", 0, "Windows-1252", "ab\xc3\x85" "cd"},
+        {"a lone continuation byte at the end", 6, "abcde\x81", "Ełk", 0, "Windows-1252", "abcde\xc2\x81"},
+        {"an overlong start at the end", 6, "abcd\xe0\x80", "Ełk", 0, "Windows-1252", "abcd\xc3\xa0\xe2\x82\xac"},
+        {"a surrogate's start at the end", 6, "abcd\xed\xa0", "Ełk", 0, "Windows-1252", "abcd\xc3\xad\xc2\xa0"},
+        {"a binary field", 6, "Łód", "Ełk", 'I', "UTF-8", "Łód"},
+        {"a varying character field in Windows-1252", 6, "Łód", "Ełk", 'V', "Windows-1252",
+         "\xc3\x85\xc2\x81\xc3\x83\xc2\xb3" "d"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,11 +341,13 @@ TEST(DbfTable, TheUtf8GuessBearsValuesCutAtTheirWidthAndLooksOnlyAtCharacterFiel
         DBFHandle h = DBFCreateEx(path.c_str(), "LDID/0");
         ASSERT_NE(h, nullptr);
         DBFAddField(h, "NAME", FTString, c.width, 0);
-        if (c.binaryField) DBFAddNativeFieldType(h, "BIN", 'I', 4, 0);
+        if (c.other) DBFAddNativeFieldType(h, "OTHER", c.other, 4, 0);
         DBFWriteStringAttribute(h, 0, 0, c.cut.c_str());
         DBFWriteStringAttribute(h, 1, 0, c.second.c_str());
-        if (c.binaryField) {
-            char first[] = "\xff\xfe\xc5\x80", second[] = "\x81\x82\x83\x84";
+        if (c.other) {
+            char binary[2][5] = {"\xff\xfe\xc5\x80", "\x81\x82\x83\x84"}, text[2][5] = {"Jo\xe9s", "Ana "};
+            char* first = c.other == 'I' ? binary[0] : text[0];
+            char* second = c.other == 'I' ? binary[1] : text[1];
             DBFWriteAttributeDirectly(h, 0, 1, first);
             DBFWriteAttributeDirectly(h, 1, 1, second);
         }

@@ -724,12 +724,16 @@ TEST(CusumReaders, AHeaderThatNamesMorePeriodsThanItsRowsHoldIsNamed) {
         {"a row of a decimal comma above", true, Rows::Regions, "period1,period2,\r\n1,05,\r\n0,\r\n", 2,
          "The file \"#\" has only 1 value on line 3, 2 are needed. Line 2 holds 1,05, which is read as two values: "
          "the decimal sign is a point, as in 1.05."},
+        // The commas stand where the missing values would: taking them
+        // away would leave the line as short.
         {"a period line ending in a comma for its last value", false, Rows::Regions, "1,2,3\r\n4,5,\r\n6,7,8\r\n",
-         3, "The file \"#\" has only 2 values on line 2, 3 are needed. Line 2 ends in a comma after its last value "
-            "(as a spreadsheet writes an empty column): commas stand only between values."},
+         3, "The file \"#\" has only 2 values on line 2, 3 are needed."},
         {"a period line ending in two commas", false, Rows::Regions, "1,2,3,4\r\n1,2,3,4\r\n5,6,,\r\n", 3,
-         "The file \"#\" has only 2 values on line 3, 4 are needed. Line 3 ends in 2 commas after its last value "
-         "(as a spreadsheet writes empty columns): commas stand only between values."},
+         "The file \"#\" has only 2 values on line 3, 4 are needed."},
+        {"a period line ending in a comma, a decimal comma on line 1", false, Rows::Regions,
+         "-0,5\r\n0,\r\n1,2\r\n", 3,
+         "The file \"#\" has only 1 value on line 2, 2 are needed. Line 1 holds -0,5, which is read as two values: "
+         "the decimal sign is a point, as in -0.5."},
         {"2 of the 3 rows, the point window", true, Rows::Points, "period1,period2,\n0.5,\n0.5,\n0.5,1.5,\n", 3,
          missing + "2 in the dataset."},
         {"a single row", true, Rows::Regions, "period1,period2,\r\n0.5,\r\n", 1,

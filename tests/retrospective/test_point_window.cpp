@@ -721,7 +721,9 @@ std::vector<std::string> caseFileOf(const std::vector<points_drawn_apart::Point>
 // points by their lines, IDs and coordinates on the axis where each lies
 // farther from the others, one or several, among few points or many, where
 // the run is refused: a spot drawn across two pixels whose points do not
-// lie on one line with the far point runs. Points on one line, and a far
+// lie on one line with the far point runs, and where they do, the hull
+// that the rounding gives an area is said to be one the map cannot
+// measure, not one without area. Points on one line, and a far
 // point beside others that share one spot anyway, keep the message of
 // points on one line. The refused run changes nothing shown.
 TEST_F(PointWindow, APointThatDrawsTheOthersOnOneSpotIsNamedByItsLine) {
@@ -749,9 +751,11 @@ TEST_F(PointWindow, APointThatDrawsTheOthersOnOneSpotIsNamedByItsLine) {
                 before = scores;
                 continue;
             }
-            EXPECT_EQ(h.messageTexts(), std::vector<std::string>{"The points lie on one line as drawn on the map, so "
-                                                                 "their study area (the convex hull) has no area" +
-                                                                 points_drawn_apart::named(c) + "."});
+            const std::string why =
+                c.clusterDrawsArea
+                    ? "The study area of the points (the convex hull) cannot be measured on the map"
+                    : "The points lie on one line as drawn on the map, so their study area (the convex hull) has no area";
+            EXPECT_EQ(h.messageTexts(), std::vector<std::string>{why + points_drawn_apart::named(c) + "."});
             EXPECT_TRUE(w->globalLines().empty());
             EXPECT_TRUE(w->localLines().empty());
             EXPECT_FALSE(w->cmdSave->isEnabled());

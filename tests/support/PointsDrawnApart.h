@@ -25,6 +25,10 @@ struct Case {
     // which gives the drawn hull an area, and the points do not lie on one
     // line in their own coordinates: that window runs them.
     bool clusterRuns = false;
+    // That picture draws the spot across two pixels, and the points lie on
+    // one line in their own coordinates: the refusal does not say the drawn
+    // hull has no area, which it has.
+    bool clusterDrawsArea = false;
 };
 
 // `count` points about (1E+5, 2E+5), those of `replaced` (line, x, y) in
@@ -69,7 +73,8 @@ inline const std::vector<Case>& cases() {
         // border of two pixels, which gives the hull an area.
         {"a point at X 1E+12", fieldWith(3, "1E+12", "200020"),
          "the point on line 3 (P3) lies so far from the others, at the X coordinate 1000000000000, that the map draws "
-         "all the others on one spot"},
+         "all the others on one spot",
+         false, false, true},
         {"a point at X -1E+9 on the first line", fieldWith(1, "-1E+9", "200007"),
          "the point on line 1 (P1) lies so far from the others, at the X coordinate -1000000000, that the map draws "
          "all the others on one spot",
