@@ -16,13 +16,19 @@ namespace ascii {
 constexpr bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 constexpr bool isUpper(char c) noexcept { return c >= 'A' && c <= 'Z'; }
 constexpr bool isLower(char c) noexcept { return c >= 'a' && c <= 'z'; }
-constexpr bool isAlnum(char c) noexcept { return isDigit(c) || isUpper(c) || isLower(c); }
+constexpr bool isAlpha(char c) noexcept { return isUpper(c) || isLower(c); }
+constexpr bool isAlnum(char c) noexcept { return isDigit(c) || isAlpha(c); }
 // The blanks of the "C" locale: space, tab, line feed, vertical tab, form
 // feed and carriage return.
 constexpr bool isSpace(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 constexpr char toLower(char c) noexcept { return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 constexpr char toUpper(char c) noexcept { return isLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether `s` is one or more ASCII digits and nothing else.
+constexpr bool allDigits(std::string_view s) noexcept {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return isDigit(c); });
+}
 
 inline std::string toLower(std::string_view s) {
     std::string out(s);

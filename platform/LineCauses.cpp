@@ -11,27 +11,20 @@
 
 namespace {
 
-bool allDigits(std::string_view text) noexcept {
-    if (text.empty()) return false;
-    for (const char c : text)
-        if (!ascii::isDigit(c)) return false;
-    return true;
-}
-
 bool isSigned(std::string_view text) noexcept { return !text.empty() && (text[0] == '-' || text[0] == '+'); }
 
 // A whole number as a decimal comma leaves the part before it: a sign or
 // none, then digits, nothing around them.
-bool isWholePart(std::string_view text) noexcept { return allDigits(isSigned(text) ? text.substr(1) : text); }
+bool isWholePart(std::string_view text) noexcept { return ascii::allDigits(isSigned(text) ? text.substr(1) : text); }
 
 // What a decimal comma leaves after it: digits, and an exponent where a
 // spreadsheet writes a small number in scientific form (1,2E-05).
 bool isSecondHalf(std::string_view text) noexcept {
     const std::size_t e = text.find_first_of("eE");
-    if (e == std::string_view::npos) return allDigits(text);
+    if (e == std::string_view::npos) return ascii::allDigits(text);
     std::string_view exponent = text.substr(e + 1);
     if (isSigned(exponent)) exponent.remove_prefix(1);
-    return allDigits(text.substr(0, e)) && allDigits(exponent);
+    return ascii::allDigits(text.substr(0, e)) && ascii::allDigits(exponent);
 }
 
 // A pair that only a decimal comma writes: a whole part of -0 or +0 (a
@@ -48,6 +41,17 @@ std::string decimalCommaWords(const DecimalCommaWatch::Tell& tell) {
 }
 
 std::string lineText(std::size_t lineNumber) { return " Line " + integerText(lineNumber); }
+
+// The pieces of a line from `firstValue` on, without the empty ones at
+// its end, each given to `see` until it returns false.
+template <class See>
+void eachValue(std::string_view line, std::size_t firstValue, See see) {
+    const std::size_t values = commaPieceCount(line) - blankPiecesAtEnd(line);
+    CommaPieces pieces(line);
+    std::string_view piece;
+    for (std::size_t i = 0; i < values && pieces.next(piece); ++i)
+        if (i >= firstValue && !see(piece)) return;
+}
 
 }  // namespace
 
@@ -79,13 +83,14 @@ bool decimalCommaExplains(std::string_view line, std::size_t need, std::size_t f
     const std::size_t joined = pieces - need;
     std::vector<std::string_view> values;
     values.reserve(pieces - firstValue);
-    CommaPieces split(line);
-    std::string_view piece;
-    for (std::size_t i = 0; i < pieces && split.next(piece); ++i) {
+    bool point = false;
+    eachValue(line, firstValue, [&](std::string_view piece) {
+        values.push_back(piece);
         // A line that writes a number with a point writes none with a comma.
-        if (i >= firstValue && piece.find('.') != std::string_view::npos) return false;
-        if (i >= firstValue) values.push_back(piece);
-    }
+        point = piece.find('.') != std::string_view::npos;
+        return !point;
+    });
+    if (point) return false;
     // Which counts of joined pairs can make up the values read so far, as
     // bits: after the values before the last two, before the last, and now.
     const auto all = static_cast<std::uint16_t>((1u << (joined + 1)) - 1);
@@ -93,7 +98,7 @@ bool decimalCommaExplains(std::string_view line, std::size_t need, std::size_t f
     for (std::size_t i = 0; i < values.size(); ++i) {
         std::uint16_t now = 0;
         if (parseNumber(values[i])) now |= last;
-        if (i > 0 && isWholePart(values[i - 1]) && allDigits(values[i]))
+        if (i > 0 && isWholePart(values[i - 1]) && ascii::allDigits(values[i]))
             now |= static_cast<std::uint16_t>(beforeLast << 1);
         beforeLast = last;
         last = static_cast<std::uint16_t>(now & all);
@@ -112,17 +117,6 @@ std::string emptyEndCause(std::string_view line, std::size_t lineNumber) {
 }
 
 namespace {
-
-// The pieces of a line from `firstValue` on, without the empty ones at
-// its end, each given to `see` until it returns false.
-template <class See>
-void eachValue(std::string_view line, std::size_t firstValue, See see) {
-    const std::size_t values = commaPieceCount(line) - blankPiecesAtEnd(line);
-    CommaPieces pieces(line);
-    std::string_view piece;
-    for (std::size_t i = 0; i < values && pieces.next(piece); ++i)
-        if (i >= firstValue && !see(piece)) return;
-}
 
 // A line as a refusal quotes it: whole when it is short, else up to a
 // comma (or a whole character) near its start, then "...".
@@ -159,8 +153,7 @@ std::string namesCause(std::string_view first, std::string_view second, std::siz
     bool number = false, letter = false;
     eachValue(first, firstValue, [&](std::string_view piece) {
         number = parseNumber(piece).has_value();
-        const auto isLetter = [](char c) { return ascii::isUpper(c) || ascii::isLower(c); };
-        letter = letter || std::any_of(piece.begin(), piece.end(), isLetter);
+        letter = letter || std::any_of(piece.begin(), piece.end(), [](char c) { return ascii::isAlpha(c); });
         return !number;
     });
     if (number || !letter) return {};

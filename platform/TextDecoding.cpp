@@ -81,25 +81,25 @@ std::string normalise(std::string_view name) {
     return s;
 }
 
-bool allDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // A run of digits as a number; -1 when it is none or past any code page.
 int smallNumber(std::string_view digits) {
-    if (!allDigits(digits) || digits.size() > 6) return -1;
+    if (!ascii::allDigits(digits) || digits.size() > 6) return -1;
     int v = 0;
     std::from_chars(digits.data(), digits.data() + digits.size(), v);
     return v;
+}
+
+// Windows' own pages (its "ANSI" pages and those of East Asia), which the
+// converter names "CP" and their number, and Windows names "Windows-".
+constexpr bool isWindowsPage(int n) noexcept {
+    return (n >= 1250 && n <= 1258) || n == 874 || n == 932 || n == 936 || n == 949 || n == 950;
 }
 
 // The converter's charset name for a Windows code page number; empty for
 // a number that is none we know.
 std::string charsetOfNumber(int n) {
     if (n == 65001) return "UTF-8";
-    if ((n >= 1250 && n <= 1258) || n == 874 || n == 932 || n == 936 || n == 949 || n == 950 || n == 737 ||
-        n == 775 || n == 1125)
-        return "CP" + integerText(n);
+    if (isWindowsPage(n) || n == 737 || n == 775 || n == 1125) return "CP" + integerText(n);
     switch (n) {
         case 437: case 850: case 852: case 855: case 857: case 858: case 860: case 861: case 862: case 863:
         case 864: case 865: case 866: case 869:
@@ -280,10 +280,8 @@ std::optional<CodePage> codePageFromNumber(int number) { return decodableOrNone(
 std::string codePageName(const CodePage& page) {
     const std::string& c = page.charset;
     // Windows' own pages by the name Windows gives them.
-    if (c.size() > 2 && c.rfind("CP", 0) == 0 && allDigits(std::string_view(c).substr(2))) {
-        const int n = smallNumber(std::string_view(c).substr(2));
-        if ((n >= 1250 && n <= 1258) || n == 874 || n == 932 || n == 936 || n == 949 || n == 950)
-            return "Windows-" + c.substr(2);
+    if (c.size() > 2 && c.rfind("CP", 0) == 0 && ascii::allDigits(std::string_view(c).substr(2))) {
+        if (isWindowsPage(smallNumber(std::string_view(c).substr(2)))) return "Windows-" + c.substr(2);
     }
     return c;
 }

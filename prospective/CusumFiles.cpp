@@ -171,6 +171,14 @@ std::string commaChecked(const RowFile& f, std::string cause, bool orTell) {
                        ", where " + shape + ": every line must hold as many." + cause);
 }
 
+// The commas that end line 1 of a file without a header, where the empty
+// piece in column `column` (from 1) of line `i` stands after its last
+// value: line 1's commas count the values of every line.
+std::string lineOneEndCause(const RowFile& f, std::size_t i, std::size_t column) {
+    if (i != 0 || f.underHeader() || column <= commaValueCount(f.lines[0])) return {};
+    return emptyEndCause(f.lines[0], 1);
+}
+
 // The refusal of a value that is no number, with what the line shows of
 // its cause: other separators, the comma that ends the first line of a
 // period file, whose commas count the values of every line, or quotes; and
@@ -194,8 +202,7 @@ std::string commaChecked(const RowFile& f, std::string cause, bool orTell) {
                            commaChecked(f, separatorCause(f.lines[i], number), true));
     }
     std::string cause = separatorCause(f.lines[i], number);
-    if (cause.empty() && i == 0 && !f.underHeader() && column > commaValueCount(f.lines[i]))
-        cause = emptyEndCause(f.lines[i], number);
+    if (cause.empty()) cause = lineOneEndCause(f, i, column);
     if (cause.empty()) cause = quoteCause(f.lines[i], number);
     refuse(f.path, "holds \"" + visibleText(piece) + "\" on line " + integerText(number) + ", column " +
                        integerText(column) + ", which is not a number." + cause + (i == 0 ? namesNote(f) : ""));
@@ -210,8 +217,8 @@ std::string commaChecked(const RowFile& f, std::string cause, bool orTell) {
     std::string cause = separatorCause(f.lines[i], number);
     if (MostHeld most; cause.empty() && headerNamesMore(f, i, column, most))
         cause = headerAgainstRows(f, most, false, true);
-    else if (cause.empty() && i == 0 && !f.underHeader() && column > commaValueCount(f.lines[i]))
-        cause = emptyEndCause(f.lines[i], 1);
+    else if (cause.empty())
+        cause = lineOneEndCause(f, i, column);
     throw AppError(RuntimeErrors::InvalidArgument,
                    "There is missing value in row " + integerText(number) + " and column " + integerText(column) +
                        " in the dataset." + cause + (i == 0 ? namesNote(f) : ""),

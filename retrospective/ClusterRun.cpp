@@ -177,11 +177,10 @@ void checkPointData(const AppState& s, bool mapDrawn) {
     // has an area; their own coordinates say they have none.
     if (drawnArea && modFunctions::SpanAnArea(s.area.centroidTable, n)) return;
     // The run is refused either way; points that the map's fit leaves apart
-    // from a spot where it draws all the others are what to mend, also where
-    // the rounding of that spot gives the drawn hull an area. Far points
-    // that leave the hull an area of its own never refuse a run.
-    // Where the rounding of that spot gives the drawn hull its area, the
-    // hull is not said to have none: it cannot be measured on this map.
+    // from a spot where it draws all the others are what to mend. Where the
+    // rounding of that spot gives the drawn hull its area, the hull is not
+    // said to have none: it cannot be measured on this map. Far points that
+    // leave the hull an area of its own never refuse a run.
     const std::string why =
         drawnArea ? "The study area of the points (the convex hull) cannot be measured on the map"
                   : "The points lie on one line as drawn on the map, so their study area (the convex hull) has no area";
