@@ -7,23 +7,9 @@
 #include <string>
 
 #include "platform/TextDecoding.h"
+#include "tests/support/Utf8Of.h"
 
 namespace {
-
-std::string utf8Of(char32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
 
 // Windows-1252's bytes 0x80-0x9F as the program read them before the
 // converter did; 0xA0-0xFF are the Latin-1 characters of their own value.

@@ -7,28 +7,9 @@
 #include <string>
 
 #include "platform/Utf8Text.h"
+#include "tests/support/Utf8Of.h"
 
 namespace {
-
-std::string utf8(std::uint32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 std::string code(std::uint32_t c) {
     static const char* const digits = "0123456789ABCDEF";
@@ -68,7 +49,7 @@ TEST(VisibleText, EveryCharacterOfEachInvisibleRangeIsWrittenByItsCode) {
         SCOPED_TRACE(r.name);
         for (std::uint32_t c = r.first; c <= r.last; ++c) {
             SCOPED_TRACE(code(c));
-            ASSERT_EQ(visibleText("1" + utf8(c) + "5"), "1" + code(c) + "5");
+            ASSERT_EQ(visibleText("1" + utf8Of(c) + "5"), "1" + code(c) + "5");
         }
     }
     // A value as a spreadsheet writes it, a no-break space after it.
@@ -85,6 +66,6 @@ TEST(VisibleText, TheVisibleNeighboursOfEachRangeStayAsTheyAre) {
     };
     for (const std::uint32_t c : visible) {
         SCOPED_TRACE(code(c));
-        EXPECT_EQ(visibleText("1" + utf8(c) + "5"), "1" + utf8(c) + "5");
+        EXPECT_EQ(visibleText("1" + utf8Of(c) + "5"), "1" + utf8Of(c) + "5");
     }
 }
