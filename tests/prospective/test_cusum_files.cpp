@@ -440,6 +440,37 @@ TEST(CusumReaders, WholeNumbersWithSignsReadAsTheSameNumbersWrittenWithAPoint) {
         }
 }
 
+namespace {
+
+// A refusal's words in a table of the row readers: the whole message, "#"
+// for the file's name.
+struct RowFileCase {
+    const char* name;
+    bool csm;
+    modCusum::Rows rows;
+    std::string bytes;
+    std::int32_t rowCount;
+    std::string says;
+};
+
+void expectRefusals(const std::string& dir, const std::vector<RowFileCase>& cases) {
+    for (const RowFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratchDir(dir) + "/in.txt";
+        writeBytes(path, c.bytes);
+        std::string says = c.says;
+        if (const auto hash = says.find('#'); hash != std::string::npos) says.replace(hash, 1, path);
+        try {
+            readRowFile(c.csm, path, c.rowCount, c.rows);
+            ADD_FAILURE() << "accepted";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.description(), says);
+        }
+    }
+}
+
+}  // namespace
+
 // A fault of line 1 is named at line 1: where it holds another count than
 // the lines after it, which agree, the refusal names line 1, its count and
 // theirs, and the cause it shows (a decimal comma, the commas of empty
@@ -557,20 +588,10 @@ TEST(CusumReaders, AFaultOfLineOneIsNamedAtLineOne) {
         {"a period line of an empty piece", false, Rows::Regions, "1,2,3\r\n2,,3,4\r\n1,2,3\r\n",
          "The file \"#\" holds 4 values on line 2, where its first line holds 3: every line must hold as many."},
     };
+    std::vector<RowFileCase> ofThreeRows;
+    for (const Case& c : cases) ofThreeRows.push_back({c.name, c.csm, c.rows, c.bytes, 3, c.says});
+    expectRefusals("cusum_line_one", ofThreeRows);
     const std::string dir = scratchDir("cusum_line_one");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = dir + "/in.txt";
-        writeBytes(path, c.bytes);
-        std::string says = c.says;
-        if (const auto hash = says.find('#'); hash != std::string::npos) says.replace(hash, 1, path);
-        try {
-            readRowFile(c.csm, path, 3, c.rows);
-            ADD_FAILURE() << "accepted";
-        } catch (const AppError& e) {
-            EXPECT_EQ(e.description(), says);
-        }
-    }
     // Over a single row, the header is named only where it shows a cause
     // of its own: its last name without a comma after it.
     const std::string path = dir + "/one.csm";
@@ -594,33 +615,6 @@ TEST(CusumReaders, AFaultOfLineOneIsNamedAtLineOne) {
 }
 
 namespace {
-
-// A refusal's words in a table of the row readers: the whole message, "#"
-// for the file's name.
-struct RowFileCase {
-    const char* name;
-    bool csm;
-    modCusum::Rows rows;
-    std::string bytes;
-    std::int32_t rowCount;
-    std::string says;
-};
-
-void expectRefusals(const std::string& dir, const std::vector<RowFileCase>& cases) {
-    for (const RowFileCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = scratchDir(dir) + "/in.txt";
-        writeBytes(path, c.bytes);
-        std::string says = c.says;
-        if (const auto hash = says.find('#'); hash != std::string::npos) says.replace(hash, 1, path);
-        try {
-            readRowFile(c.csm, path, c.rowCount, c.rows);
-            ADD_FAILURE() << "accepted";
-        } catch (const AppError& e) {
-            EXPECT_EQ(e.description(), says);
-        }
-    }
-}
 
 std::string pointed(int values) {
     std::string line = "0.5";
